@@ -279,5 +279,43 @@ TEST(UserSurfaceRealRay, FailuresLeaveBothRecordsUntouched)
     }
 }
 
+// The lens host fuzzer's records: an A6 near the largest double overflows
+// the normal at the hit point, which turned the local frame into nothing
+// and served the direction (0, 0, 0), or one of length 0.5 with the exit
+// index 1. A direction of length 1e9 or 1e300 on a sphere stopped the
+// intersection 2e-8 and 1e-4 mm off the surface (its steps count in units
+// of that length).
+TEST(RegressionFuzzRealRay, RayWithoutAUnitDirectionOrAHitOnTheSurfaceIsRefused)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        Vec position, direction;
+        double approachIndex, exitIndex, curvature, a6;
+    };
+    const Vec start = {0, 0, 7.0971426886751834e307};
+    const Vec along = {0, 0.5, 6.2743015295194362e307};
+    const double a6 = 2.3927937189829516e307;
+    const Case cases[] = {
+        {"overflowing normal", "grating-unit-vectors-xy.json", start, along, 0.5, 1.1984620899082103e307, 0, a6},
+        {"overflowing normal, exit index 1", "grating-unit-vectors-xy.json", start, along, 0.5, 1.0, 0, a6},
+        {"direction of length 1e9", "grating-1d.json", {0, 0, -1}, {0, 1e8, 1e9}, NGlass, NAir, 0.02, 0},
+        {"direction of length 1e300", "grating-1d.json", {0, 0, -1}, {0, 1e299, 1e300}, NGlass, NAir, 0.02, 0},
+    };
+    DataFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.install(c.file, c.file);
+        UserSurfaceCall call = realRay(c.file, c.position, c.direction);
+        call.in->approachIndex = c.approachIndex;
+        call.in->exitIndex = c.exitIndex;
+        call.in->curvature = c.curvature;
+        call.in->param[17] = c.a6;
+        const UserSurfaceCall before = call.copy();
+        EXPECT_EQ(call.run(), -1);
+        EXPECT_TRUE(call.recordsEqual(before));
+    }
+}
+
 }  // namespace
 }  // namespace quelbrant::testing

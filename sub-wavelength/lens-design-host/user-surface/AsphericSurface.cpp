@@ -1,10 +1,20 @@
 #include "user-surface/AsphericSurface.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cache/HostLog.h"
 
 namespace quelbrant {
+
+namespace {
+
+// A unit direction leaves the intersection within 1e-10 mm of the surface
+// (its last step, at most 1e-10, times the sideways share of the slope);
+// the rest is room for rounding.
+constexpr double onSurfaceTolerance = 1e-9;
+
+}  // namespace
 
 EvenAsphere::EvenAsphere(double curvature, double conic, const std::vector<double>& params)
     : EvenAsphere(curvature, conic, params.data(), params.size())
@@ -54,6 +64,18 @@ Vector3 surfaceNormal(double x, double y, const EvenAsphere& shape)
         throw logHostFailureDebug(L"Ray missed.");
     const double length = std::sqrt(1.0 + sx * sx + sy * sy);
     return {sx / length, sy / length, -1.0 / length};
+}
+
+bool liesOnSurface(const Vector3& point, const Vector3& normal, const EvenAsphere& shape)
+{
+    double z = 0.0;
+    if (!shape.sag(point[0], point[1], z))
+        return false;
+    // The sag's miss times the normal's z cosine is the distance to first
+    // order: on a steep surface the sag misses by far more than the point.
+    const double distance = std::fabs(z - point[2]) * std::fabs(normal[2]);
+    const double scale = std::max({1.0, std::fabs(point[0]), std::fabs(point[1]), std::fabs(point[2])});
+    return distance <= onSurfaceTolerance * scale;
 }
 
 }  // namespace quelbrant

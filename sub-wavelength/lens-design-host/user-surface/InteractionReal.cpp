@@ -253,9 +253,14 @@ void interactionReal(GratingSurface& surface, HostRay& ray)
                                hostDirection[2] * hostOutE[2]);
     }
 
-    // 13. Write-back, only of finite values: the host's records never see a
-    // NaN, and a failure leaves them as they were.
-    if (!allFinite(hostDirection) || !isFinite(hostOutE) || !allFinite(hit.position) || !std::isfinite(hit.path))
+    // 13. Write-back, only of a ray the host can go on with: a finite unit
+    // direction, a finite field and path, and a hit point on the surface.
+    // Absurd records (coefficients near the largest double, a direction of
+    // length 1e300) can overflow the normal or stop the intersection far
+    // from the surface; every step before may pass them on. A failure leaves
+    // the records as they were.
+    if (!isOutgoingDirection(hostDirection.data()) || !isFinite(hostOutE) || !allFinite(hit.position) ||
+        !std::isfinite(hit.path) || (!isPlane && !liesOnSurface(hit.position, normal, shape)))
         throw logHostFailureDebug(L"Cannot diffract rays.");
     ray.writeBack(hit.position, hostDirection, hostOutE, hit.path, 1.0);
     if (verbose)
