@@ -77,6 +77,19 @@ foreach(bad "--rays|99999999999999999999999999" "--rays| -5" "--threads|42949672
 endforeach()
 quelbrant_trace_rays_test(trace_rays_library_in_working_folder
   "--library|$<TARGET_FILE_NAME:quelbrant-sub-wavelength>|--rays|1000|--check|5" 0 "check passed")
+# Values whose squares or whose turn into radians would overflow are traced
+# as meant: the field and the direction normalised, the azimuth taken mod 360.
+foreach(extreme "--pol|1e200,0,1e200,0" "--pol|1e-320,0,0,0" "--phi|1e308" "--direction|1e308,1e308,1e308")
+  string(MAKE_C_IDENTIFIER "trace_rays_extreme${extreme}" name)
+  quelbrant_trace_rays_test(${name} "${extreme}|--rays|20000|--check|5" 0 "check passed")
+endforeach()
+# A named pipe as the library fails at once, not waiting for a writer (made
+# and removed in a folder of the test's own; a wait ends in timeout's 124).
+if(NOT WIN32)
+  add_test(NAME trace_rays_library_named_pipe COMMAND sh -c [[d=$(mktemp -d "$1/pipe.XXXXXX") || exit 1
+    mkfifo "$d/lib.so" && out=$(timeout 60 "$0" --library "$d/lib.so" 2>&1); s=$?; rm -r "$d"; echo "$out"
+    [ $s = 1 ] && echo "$out" | grep -q "named pipe, not a regular file"]] $<TARGET_FILE:trace-rays> ${CMAKE_CURRENT_BINARY_DIR})
+endif()
 
 # The core's include directories reach no plug-in folder.
 add_test(NAME core_sees_no_plugin_header

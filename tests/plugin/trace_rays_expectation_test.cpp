@@ -24,15 +24,15 @@ struct GratingTables {
     std::vector<std::complex<double>> t, r;
     Wrapper view{};
 
-    // amplitudes[theta node][order] for S->S and P->P (S->S only with
-    // sOnly); no cross terms.
+    // amplitudes[angle node][order] for S->S and P->P (S->S only with
+    // sOnly), the nodes theta first, then phi; no cross terms.
     GratingTables(std::vector<double> thetaNodes, const std::vector<std::vector<double>>& amplitudes,
-                  bool sOnly = false)
-        : theta(std::move(thetaNodes))
+                  bool sOnly = false, std::vector<double> phiNodes = {0.0})
+        : theta(std::move(thetaNodes)), phi(std::move(phiNodes))
     {
-        const size_t a1 = theta.size();
-        tDims = {a1, 1, 1, 3, 1, 2, 2};
-        rDims = {a1, 1, 1, 1, 1, 2, 2};
+        const size_t a1 = theta.size() * phi.size();
+        tDims = {theta.size(), phi.size(), 1, 3, 1, 2, 2};
+        rDims = {theta.size(), phi.size(), 1, 1, 1, 2, 2};
         t.assign(a1 * 3 * 4, 0.0);
         r.assign(a1 * 4, 0.0);
         for (size_t a = 0; a < a1; ++a)
@@ -167,6 +167,31 @@ TEST(TraceRaysExpectation, XYTablesActOnCartesianComponents)
     ASSERT_EQ(outcome.orders.size(), 1u);
     EXPECT_NEAR(outcome.orders[0].share, 1.0, 1e-12);
     EXPECT_NEAR(outcome.orders[0].direction[0], 0.5, 1e-12);
+}
+
+TEST(TraceRaysExpectation, NormalRayIsReadAtAzimuthZeroAndAbsurdOneIsNotPredicted)
+{
+    // Rows at theta 0 that differ between phi 0 and 180, as measured data
+    // do: the library reads a ray along the normal at azimuth 0 whatever the
+    // signs of its zeros (--phi 180 gives x = -0), from either side.
+    const GratingTables g({0.0}, {{0.0, 0.6, 0.2}, {0.0, 0.2, 0.6}}, false, {0.0, 180.0});
+    for (const double x : {0.0, -0.0})
+        for (const double y : {0.0, -0.0})
+            for (const double z : {1.0, -1.0}) {
+                const ExpectedOutcome outcome =
+                    expectedOutcome(g.view, {{x, y, z}, 500.0, 1.0, 1.0, false, 1.0, 0.0, false});
+                ASSERT_NE(findOrder(outcome, 0), nullptr);
+                EXPECT_NEAR(findOrder(outcome, 0)->share, 0.36, 1e-12)
+                    << std::signbit(x) << std::signbit(y) << z;
+            }
+    // Wave numbers (wavelength in nm, n1, n2) that overflow or vanish, where
+    // the library gives no ray, or so large that the orders leave 1e-10 apart.
+    const std::vector<std::array<double, 3>> absurd = {
+        {1e-320, 1.0, 1.0}, {500.0, 1e308, 1.0}, {1e308, 1.0, 1.0}, {500.0, 1.0, 1e-320}, {500.0, 1e9, 1e9}};
+    for (const auto& [nm, n1, n2] : absurd) {
+        const IncidentLight light{{0.5, 0.0, std::sqrt(0.75)}, nm, n1, n2, false, 1.0, 0.0, false};
+        EXPECT_FALSE(expectedOutcome(g.view, light).known()) << nm << " " << n1 << " " << n2;
+    }
 }
 
 TEST(TraceRaysExpectation, UnknownWhereTheViewCannotTell)

@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <numeric>
 
+#include "RayTally.h"
 #include "UnpolarisedShares.h"
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
+// Wave numbers 2 pi n / wavelength (per metre) predicted. The library stops
+// serving rays only where the wave number overflows or vanishes; this range
+// keeps its squares too among the normal doubles. Ordinary light (indices 1
+// to 4, 100 nm to 20 um) lies near 1e5 to 1e9.
+constexpr double SmallestWaveNumber = 1e-150;
+constexpr double LargestWaveNumber = 1e150;
+// Two orders of one family whose directions differ by no more than this in
+// every component may share a group of the tally or each other's row.
+constexpr double IndistinctDirections = 2.0 * DirectionResolution;
 using Complex = std::complex<double>;
 using View = dirtyGratingWrapper;
 
@@ -140,6 +152,47 @@ std::string checkShape(const View::HalfSpace& side, const Family& family)
     return {};
 }
 
+std::string waveNumberFault(double kIn, double kOut)
+{
+    for (const double k : {kIn, kOut}) {
+        if (k >= SmallestWaveNumber && k <= LargestWaveNumber)
+            continue;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the wave number 2 pi n / wavelength is %g per metre, outside %g to %g (where it "
+                      "overflows or vanishes, the library gives no ray)",
+                      k, SmallestWaveNumber, LargestWaveNumber);
+        return text;
+    }
+    return {};
+}
+
+// Two orders of one family that leave in directions the tally cannot tell
+// apart (an index so large that the grating turns the ray by less than
+// DirectionResolution), or nothing.
+std::string indistinctOrders(const std::vector<ExpectedOrder>& orders)
+{
+    std::vector<size_t> byX(orders.size());
+    std::iota(byX.begin(), byX.end(), size_t{0});
+    std::sort(byX.begin(), byX.end(),
+              [&](size_t a, size_t b) { return orders[a].direction[0] < orders[b].direction[0]; });
+    for (size_t i = 0; i < byX.size(); ++i) {
+        const ExpectedOrder& a = orders[byX[i]];
+        for (size_t j = i + 1; j < byX.size(); ++j) {
+            const ExpectedOrder& b = orders[byX[j]];
+            if (b.direction[0] - a.direction[0] > IndistinctDirections)
+                break;
+            if (a.reflected == b.reflected &&
+                std::fabs(a.direction[1] - b.direction[1]) <= IndistinctDirections &&
+                std::fabs(a.direction[2] - b.direction[2]) <= IndistinctDirections)
+                return "orders (" + std::to_string(a.n) + ", " + std::to_string(a.m) + ") and (" +
+                       std::to_string(b.n) + ", " + std::to_string(b.m) +
+                       ") leave in directions too close to tell apart";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 ExpectedOutcome expectedOutcome(const dirtyGratingWrapper& view, const IncidentLight& light)
@@ -148,7 +201,14 @@ ExpectedOutcome expectedOutcome(const dirtyGratingWrapper& view, const IncidentL
     outcome.tablesInXY = light.tablesInXY;
     outcome.nearestAngleNodes = light.nearestAngleNodes;
     outcome.nearestWavelengthNode = light.nearestWavelengthNode;
-    const std::array<double, 3>& dir = light.direction;
+    // A ray along the normal has no azimuth of its own: the library reads the
+    // tables for it at azimuth 0 whatever the signs of its zeros (the S/P
+    // basis at +-180 degrees is that at 0 negated, which leaves every power
+    // as it is; the lens-design entries take -0 as +0 before they trace), so
+    // it is predicted as the +0 ray.
+    std::array<double, 3> dir = light.direction;
+    if (dir[0] == 0.0 && dir[1] == 0.0)
+        dir[0] = dir[1] = 0.0;
 
     // Side the ray comes from, as the library decides it: by the direction,
     // then by which pairing of the file's indices the ray's indices match.
@@ -176,6 +236,9 @@ ExpectedOutcome expectedOutcome(const dirtyGratingWrapper& view, const IncidentL
     const double lambda = light.wavelengthNm * 1e-9;
     const double kIn = 2.0 * Pi * light.n1 / lambda;
     const double kOut = 2.0 * Pi * light.n2 / lambda;
+    outcome.unknownReason = waveNumberFault(kIn, kOut);
+    if (!outcome.known())
+        return outcome;
     Point at;
     at.kInx = dir[0] * kIn;
     at.kIny = dir[1] * kIn;
@@ -249,6 +312,12 @@ ExpectedOutcome expectedOutcome(const dirtyGratingWrapper& view, const IncidentL
             }
         }
     }
+
+    // The orders stay listed: the lens-design host's user surface is still
+    // asked for each.
+    outcome.unknownReason = indistinctOrders(outcome.orders);
+    if (!outcome.known())
+        return outcome;
 
     // A ray draws in [0, 1) of its incident power and is lost above the
     // orders' total, unless the side is lossless or the orders carry more

@@ -1,5 +1,6 @@
 #include "PluginLibrary.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "Utf8Conversion.h"
@@ -19,6 +20,38 @@ std::string lastSystemError()
 }
 #endif
 
+// What a name is when it is no regular file once links are followed.
+std::string kindOf(const std::filesystem::file_status& status)
+{
+    switch (status.type()) {
+        case std::filesystem::file_type::directory:
+            return "a folder";
+        case std::filesystem::file_type::fifo:
+            return "a named pipe";
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block:
+            return "a device";
+        case std::filesystem::file_type::socket:
+            return "a socket";
+        default:
+            return "a file of another kind";
+    }
+}
+
+// The system's loader opens whatever the name names: on a named pipe it
+// waits for a writer. A name it cannot find or stat is left to the loader,
+// whose own message then says why.
+void refuseIfNotRegularFile(const std::string& pathUtf8)
+{
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::u8path(pathUtf8), error);
+    if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+        return;
+    throw std::runtime_error("cannot load the plug-in library " + pathUtf8 + ": it is " + kindOf(status) +
+                             ", not a regular file");
+}
+
 template <typename Function>
 void resolve(Function*& slot, void* address)
 {
@@ -31,6 +64,7 @@ void resolve(Function*& slot, void* address)
 
 PluginLibrary::PluginLibrary(const std::string& pathUtf8) : mPath(pathUtf8)
 {
+    refuseIfNotRegularFile(pathUtf8);
 #if defined(_WIN32)
     mHandle = LoadLibraryW(wideFromUtf8(pathUtf8).c_str());
     if (mHandle == nullptr)

@@ -189,9 +189,10 @@ OutcomeReport reportOutcomes(const RayTally& tally, const ExpectedOutcome& expec
         }
     }
     table += "\ncode: negative reflected, positive transmitted, 0 no ray leaves; ";
-    table += orderCodes ? "1 the specular zeroth order or\nthe Fresnel fallback, 6 any other order."
-                        : "this entry point tells no order\ncode, so every order shows 1.";
-    table += " energy: mean outgoing energy of a ray (incident 1).\n";
+    table += orderCodes ? "1 the Fresnel fallback, or the\n(0, 0) order on a side whose orvik block sets "
+                          "specular_R / specular_T (else 6), 6 any other order.\n"
+                        : "this entry point tells no order\ncode, so every order shows 1. ";
+    table += "energy: mean outgoing energy of a ray (incident 1).\n";
     if (expected.known())
         table += std::string("expected: share of rays the tables give for this incidence (") +
                  (expected.tablesInXY ? "X/Y" : "S/P") + " Jones blocks, " + interpolationText(expected) +

@@ -19,16 +19,19 @@ const char* const WavelengthKey = "polarization_interpolate_over_wavelength";
 
 // The settings are values at the top level of the document: the tables
 // below it are read past without being kept, so a large file costs no second
-// copy. An object or array at the top level is kept empty.
+// copy. An object or array at the top level is kept with only the plain
+// values of an object's own members (what a setting given as an object is).
 struct TopLevelValues : nlohmann::json_sax<json> {
     json root = json::object();
-    std::string lastKey;
+    std::string lastKey, memberKey;
     int depth = 0;
 
     bool keep(json value)
     {
         if (depth == 1)
             root[lastKey] = std::move(value);
+        else if (depth == 2 && root[lastKey].is_object() && !value.is_structured())
+            root[lastKey][memberKey] = std::move(value);
         return true;
     }
     bool enter(json empty)
@@ -57,6 +60,8 @@ struct TopLevelValues : nlohmann::json_sax<json> {
     {
         if (depth == 1)
             lastKey = value;
+        else if (depth == 2)
+            memberKey = value;
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
@@ -67,14 +72,19 @@ struct TopLevelValues : nlohmann::json_sax<json> {
 
 // The value the loader reads for key, or null where it takes the default:
 // a JSON number, for a flag also true or false; any other value but an
-// object gives the default. An object is read as a one-element matrix,
-// which is not restated here: it leaves the settings unknown.
+// object gives the default. An object is read as a one-element real matrix,
+// which is not restated here: it leaves the settings unknown. An object
+// without the matrix's "_complex" flag (a cell, say) cannot be one, and
+// gives the default too.
 const json* settingOf(const json& root, const char* key, bool flag, std::string& unknownReason)
 {
     const auto it = root.find(key);
     if (it == root.end() || !(it->is_number() || it->is_object() || (flag && it->is_boolean())))
         return nullptr;
     if (it->is_object()) {
+        const auto complexFlag = it->find("_complex");
+        if (complexFlag == it->end() || !complexFlag->is_boolean())
+            return nullptr;
         unknownReason = std::string(key) + " is a matrix object, which trace-rays does not read";
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "TraceOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,27 @@ std::vector<double> parseList(const std::string& option, const std::string& text
     return values;
 }
 
+// Scales values in place to unit Euclidean length; false, values left as
+// they are, when all are zero. Divided by the largest magnitude first, so
+// that the squares neither overflow (1e200) nor sink to zero (1e-320).
+bool makeUnitLength(std::vector<double>& values)
+{
+    double largest = 0.0;
+    for (const double v : values)
+        largest = std::max(largest, std::fabs(v));
+    if (largest == 0.0)
+        return false;
+    double sumOfSquares = 0.0;
+    for (double& v : values) {
+        v /= largest;
+        sumOfSquares += v * v;
+    }
+    const double norm = std::sqrt(sumOfSquares);  // at least 1: the largest is now 1
+    for (double& v : values)
+        v /= norm;
+    return true;
+}
+
 void parsePolarisation(TraceOptions& options, const std::string& text)
 {
     options.unpolarised = false;
@@ -76,13 +98,11 @@ void parsePolarisation(TraceOptions& options, const std::string& text)
     } else if (text == "u" || text == "unpolarised" || text == "unpolarized") {
         options.unpolarised = true;
     } else {
-        const std::vector<double> v = parseList("--pol", text, 4);
-        const double power = v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3];
-        if (power == 0.0)
+        std::vector<double> v = parseList("--pol", text, 4);
+        if (!makeUnitLength(v))
             throw std::invalid_argument("--pol needs a field that is not zero");
-        const double scale = 1.0 / std::sqrt(power);
-        options.es = {v[0] * scale, v[1] * scale};
-        options.ep = {v[2] * scale, v[3] * scale};
+        options.es = {v[0], v[1]};
+        options.ep = {v[2], v[3]};
     }
 }
 
@@ -91,6 +111,7 @@ void parsePolarisation(TraceOptions& options, const std::string& text)
 TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceOptions options)
 {
     bool fileGiven = false;
+    bool anglesOrSideGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -114,16 +135,15 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
             options.thetaDegrees = parseNumber(option, value());
             if (options.thetaDegrees < 0.0 || options.thetaDegrees >= 90.0)
                 throw std::invalid_argument("--theta must lie in [0, 90) degrees");
-            options.direction.reset();
+            anglesOrSideGiven = true;
         } else if (option == "--phi") {
             options.phiDegrees = parseNumber(option, value());
-            options.direction.reset();
+            anglesOrSideGiven = true;
         } else if (option == "--direction") {
-            const std::vector<double> d = parseList(option, value(), 3);
-            const double norm = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            if (d[2] == 0.0 || norm == 0.0)
+            std::vector<double> d = parseList(option, value(), 3);
+            if (d[2] == 0.0 || !makeUnitLength(d))
                 throw std::invalid_argument("--direction needs a z component that is not zero");
-            options.direction = std::array<double, 3>{d[0] / norm, d[1] / norm, d[2] / norm};
+            options.direction = std::array<double, 3>{d[0], d[1], d[2]};
         } else if (option == "--side") {
             const std::string& side = value();
             if (side == "below")
@@ -132,7 +152,7 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
                 options.side = Side::Above;
             else
                 throw std::invalid_argument("--side is below or above, not \"" + side + "\"");
-            options.direction.reset();
+            anglesOrSideGiven = true;
         } else if (option == "--wavelength") {
             options.wavelengthNm = parseNumber(option, value());
             if (options.wavelengthNm <= 0.0)
@@ -182,6 +202,10 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
     }
     if (options.rays == 0)
         throw std::invalid_argument("--rays must be at least 1");
+    // A direction names the side and the angles itself: which to trace would
+    // otherwise depend on the order of the options.
+    if (options.direction && anglesOrSideGiven)
+        throw std::invalid_argument("--direction cannot be combined with --theta, --phi or --side");
     return options;
 }
 
@@ -208,7 +232,8 @@ std::string usageText(const TraceOptions& d)
          << d.phiDegrees
          << ")\n"
             "  --side below|above   half space the light comes from (default below: it travels toward +z)\n"
-            "  --direction X,Y,Z    incident direction instead of angles and side\n"
+            "  --direction X,Y,Z    incident direction instead of angles and side (not together\n"
+            "                       with --theta, --phi or --side)\n"
             "  --wavelength NM      vacuum wavelength in nm (default "
          << d.wavelengthNm
          << ")\n"
@@ -224,7 +249,9 @@ std::string usageText(const TraceOptions& d)
             "  --check SIGMAS       fail (exit 3) when a share differs from the tables' expectation by\n"
             "                       more than SIGMAS standard errors, or rays go where none are expected;\n"
             "                       exit 4 when trace-rays cannot predict the shares (position data,\n"
-            "                       a theta grid per wavelength)\n"
+            "                       a theta grid per wavelength, a setting given as a matrix object,\n"
+            "                       a wave number 2 pi n / wavelength outside 1e-150 to 1e150 per metre,\n"
+            "                       orders whose directions are too close to tell apart)\n"
             "  --entry bsdf|diffraction2d|user-surface\n"
             "                       entry point the rays go through (default bsdf, Interaction_V2);\n"
             "                       Windows build: diffraction2d is UserDiffraction2D in stochastic mode,\n"
@@ -234,7 +261,7 @@ std::string usageText(const TraceOptions& d)
             "                       HKCU\\SOFTWARE\\Taldo TaldoRoot) and copy the file to DIR\\DLL\\Surfaces\n"
             "  -h, --help           this text\n\n"
             "exit status: 0 done (and the check passed), 1 the library failed to load or trace,\n"
-            "2 usage error, 3 the check failed, 4 the check is not possible for this file\n";
+            "2 usage error, 3 the check failed, 4 the check is not possible for this file and ray\n";
     return text.str();
 }
 
@@ -242,8 +269,10 @@ std::array<double, 3> incidentDirection(const TraceOptions& options)
 {
     if (options.direction)
         return *options.direction;
+    // The azimuth is reduced to one turn before it is taken into radians
+    // (fmod is exact): a huge angle times Pi would overflow.
     const double theta = options.thetaDegrees * Pi / 180.0;
-    const double phi = options.phiDegrees * Pi / 180.0;
+    const double phi = std::fmod(options.phiDegrees, 360.0) * Pi / 180.0;
     const double zSign = options.side == Side::Below ? 1.0 : -1.0;
     return {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), zSign * std::cos(theta)};
 }

@@ -25,7 +25,7 @@ struct TraceOptions {
     unsigned threads = 0;  // 0: one per hardware thread
     double thetaDegrees = 30.0;
     double phiDegrees = 0.0;
-    std::optional<std::array<double, 3>> direction;  // replaces theta/phi and side when given
+    std::optional<std::array<double, 3>> direction;  // unit vector, given instead of theta/phi and side
     Side side = Side::Below;
     double wavelengthNm = 633.0;
     // Field of every ray in the library's S/P basis, normalised to unit power,
