@@ -334,5 +334,9 @@ ExpectedOutcome expectedOutcome(const dirtyGratingWrapper& view, const IncidentL
     } else {
         outcome.lostShare = 1.0 - total;
     }
+    // Where no order carries power, not even a lossless side has a draw to
+    // span: no ray leaves.
+    if (outcome.orders.empty())
+        outcome.lostShare = 1.0;
     return outcome;
 }

@@ -3,6 +3,9 @@
 // rays through Interaction_V2 from several threads and prints where they went
 // next to what the surface's tables predict.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -122,7 +125,15 @@ int run(const TraceOptions& options)
     TableSettings settings = readTableSettings(options.gratingPath);
     if (options.entry != HostEntry::Bsdf)
         settings.takeHostSwitches();
-    const IncidentLight light{setup.direction,
+    // The lens-design entries take a tangential part within 2^-50 of the
+    // normal component for the rounding of a frame change: the ray is
+    // traced, and so read, as one along the normal.
+    std::array<double, 3> tracedDirection = setup.direction;
+    if (options.entry != HostEntry::Bsdf &&
+        std::max(std::fabs(tracedDirection[0]), std::fabs(tracedDirection[1])) / 0x1p-50 <=
+            std::fabs(tracedDirection[2]))
+        tracedDirection[0] = tracedDirection[1] = 0.0;
+    const IncidentLight light{tracedDirection,
                               setup.wavelengthNm,
                               setup.n1,
                               setup.n2,
