@@ -14,7 +14,7 @@ Checks, independent of the generator's code:
   positive wavelengths, one angle form per half space and the same form on both sides,
   "f_conversion" only on a polar grid, position axes non-decreasing, index map
   [len(axis 2), len(axis 1)] with values <= the number of positions, per-position lattice
-  vectors N x 2, flags written as 0/1, every number finite;
+  vectors N x 2, flags written as true/false or 0/1, every number finite;
 * physics, at every grid node that is a real incidence, the way the library computes powers:
   orders from the grating equation, X/Y blocks turned into S/P with the incident and outgoing
   directions, power of an order |J e|^2; the power matrix sum_orders J^H J must be the identity
@@ -37,6 +37,8 @@ import subprocess
 import sys
 import tempfile
 import json
+
+from positive_number import positiveNumber
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO_DATA = os.path.normpath(os.path.join(HERE, "..", "..", "data"))
@@ -137,7 +139,9 @@ def readFlag(parent, key, what, default=False):
     if key not in parent:
         return default
     value = parent[key]
-    require(isNumber(value) and value in (0, 1), what + ": flag " + key + " must be the number 0 or 1")
+    # What the loader's schema admits: JSON true/false or the number 0 or 1 (1.0 too).
+    require(isinstance(value, bool) or (isNumber(value) and value in (0, 1)),
+            what + ": flag " + key + " must be true, false, 0 or 1")
     return value == 1
 
 
@@ -531,8 +535,8 @@ def selfTest(directory, tolerance):
          "_size"),
         ("X/Y data declared as S/P", path("grating-unit-vectors-xy.json"),
          lambda d: d.__setitem__("polarization_data_basis", 1), "lossless node"),
-        ("flag written as JSON true", path("grating-1d.json"),
-         lambda d: d["grat_results_lower"].__setitem__("lossless", True), "flag lossless"),
+        ("flag written as the number 2", path("grating-1d.json"),
+         lambda d: d["grat_results_lower"].__setitem__("lossless", 2), "flag lossless"),
         # every theta = 0 block of phi 0 copied to the other phi nodes: power stays right, the
         # S/P labels of the diffracted orders do not
         ("phi label ignored at normal incidence", path("grating-1d.json"),
@@ -571,8 +575,9 @@ def regenerateAndCompare(directory):
 def main(argv):
     parser = argparse.ArgumentParser(description="Verify grating characterisation files.")
     parser.add_argument("paths", nargs="*", help="files or directories (default: %s)" % REPO_DATA)
-    parser.add_argument("--tolerance", type=float, default=1e-10,
-                        help="allowed deviation of a lossless power matrix from the identity")
+    parser.add_argument("--tolerance", type=positiveNumber("TOLERANCE"), default=1e-10,
+                        help="allowed deviation of a lossless power matrix from the identity (default "
+                             "1e-10, for 12 significant digits; the generator's --big file has 10: use 1e-8)")
     parser.add_argument("--regenerate", action="store_true",
                         help="also check that the generator reproduces the files of data/ exactly")
     parser.add_argument("--self-test", action="store_true",
@@ -584,6 +589,11 @@ def main(argv):
         files.extend(sorted(glob.glob(os.path.join(p, "*.json"))) if os.path.isdir(p) else [p])
     failures = 0
     for path in files:
+        # A FIFO would block the read and a device could feed it without end; stat follows links.
+        if os.path.exists(path) and not os.path.isfile(path):
+            failures += 1
+            print("FAIL %s: not a regular file" % path)
+            continue
         try:
             lines = checkFile(path, args.tolerance)
             print("PASS " + path)

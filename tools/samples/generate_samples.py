@@ -146,12 +146,16 @@ Physics
 
 import argparse
 import cmath
+import contextlib
 import itertools
 import json
 import math
 import os
+import signal
 import sys
 from array import array
+
+from positive_number import positiveNumber
 
 TWO_PI = 6.283185307179586
 DEG = math.pi / 180.0
@@ -906,54 +910,93 @@ def writeBig(path, megabytes):
     wavelength count and the file's size; a count of 0, and no file, when even the smallest file
     (two wavelengths, whose size is returned) is larger than asked for."""
     probe = path + ".probe"
-    writeDocument(probe, bigDocument(1), BIG_DIGITS)
-    perWavelength = os.path.getsize(probe)
-    count = max(2, int(round(megabytes * 1e6 / perWavelength)))
-    writeDocument(probe, bigDocument(count), BIG_DIGITS)
-    size = os.path.getsize(probe)
-    # Compared at the tenth of a megabyte the refusal names, so that asking
-    # for the named size is accepted.
-    if count == 2 and megabytes < round(size / 1e6, 1):
-        os.remove(probe)
-        return 0, size
-    os.replace(probe, path)
-    return count, size
-
-
-def megabytesArgument(text):
     try:
-        value = float(text)
-    except ValueError:
-        value = math.nan
-    if not (math.isfinite(value) and value > 0):
-        raise argparse.ArgumentTypeError("MB must be a positive number, not %r" % text)
-    return value
+        writeDocument(probe, bigDocument(1), BIG_DIGITS)
+        perWavelength = os.path.getsize(probe)
+        count = max(2, int(round(megabytes * 1e6 / perWavelength)))
+        writeDocument(probe, bigDocument(count), BIG_DIGITS)
+        size = os.path.getsize(probe)
+        # Compared at the tenth of a megabyte the refusal names, so that asking
+        # for the named size is accepted.
+        if count == 2 and megabytes < round(size / 1e6, 1):
+            return 0, size
+        os.replace(probe, path)
+        return count, size
+    finally:
+        # A refused, failed or interrupted run leaves no partial file behind.
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(probe)
+
+
+def bigPathProblem(path, megabytes):
+    """Why --big must not write path, or None; decided before anything is written."""
+    if os.path.isdir(path):
+        return "is a folder"
+    if os.path.exists(path) and not os.path.isfile(path):
+        # A device or FIFO would be replaced by a regular file.
+        return "exists and is not a regular file"
+    folder = os.path.dirname(os.path.abspath(path))
+    if not os.path.isdir(folder):
+        return "is in %s, which is not an existing folder" % folder
+    room = os.statvfs(folder)
+    free = room.f_bavail * room.f_frsize
+    if megabytes * 1e6 > free:
+        return "has %.1f MB free on its file system, --big asks for %g MB" % (free / 1e6, megabytes)
+    return None
+
+
+def exitOnSignal(signum, frame):
+    # SystemExit unwinds through writeBig, which then removes its partial file.
+    sys.exit(128 + signum)
+
+
+def failure(parser, path, error):
+    print("%s: %s: %s" % (parser.prog, error.filename or path, error.strerror or error), file=sys.stderr)
+    return 1
 
 
 def main(argv):
     repoData = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data"))
     parser = argparse.ArgumentParser(description="Write the sample grating characterisation files.")
     parser.add_argument("--out", default=repoData, help="directory for the samples (default: %(default)s)")
-    parser.add_argument("--big", type=megabytesArgument, metavar="MB",
+    parser.add_argument("--big", type=positiveNumber("MB"), metavar="MB",
                         help="instead of the samples, write one file of about MB megabytes to --big-path")
-    parser.add_argument("--big-path", metavar="FILE", help="where --big writes its file")
+    parser.add_argument("--big-path", metavar="FILE",
+                        help="where --big writes its file: a new or regular file in an existing folder")
     args = parser.parse_args(argv)
 
+    if args.big is None and args.big_path is not None:
+        parser.error("--big-path needs --big MB")
     if args.big is not None:
         if not args.big_path:
             parser.error("--big needs --big-path FILE")
-        count, size = writeBig(args.big_path, args.big)
+        problem = bigPathProblem(args.big_path, args.big)
+        if problem:
+            parser.error("--big-path %s %s" % (args.big_path, problem))
+        # Ctrl-C already unwinds as KeyboardInterrupt; SIGTERM would end the process where it stands.
+        signal.signal(signal.SIGTERM, exitOnSignal)
+        try:
+            count, size = writeBig(args.big_path, args.big)
+        except OSError as error:
+            return failure(parser, args.big_path, error)
         if count == 0:
             parser.error("--big %g is below the smallest file it can write: %.1f MB (2 wavelengths)"
                          % (args.big, size / 1e6))
         print("%s: %d wavelengths, %.1f MB" % (args.big_path, count, size / 1e6))
         return 0
 
-    os.makedirs(args.out, exist_ok=True)
-    for fileName, build in SAMPLES:
-        path = os.path.join(args.out, fileName)
-        writeDocument(path, build())
-        print("%s: %.0f KB" % (path, os.path.getsize(path) / 1e3))
+    if not args.out:
+        parser.error("--out needs a folder name")
+    if os.path.exists(args.out) and not os.path.isdir(args.out):
+        parser.error("--out %s exists and is not a folder" % args.out)
+    try:
+        os.makedirs(args.out, exist_ok=True)
+        for fileName, build in SAMPLES:
+            path = os.path.join(args.out, fileName)
+            writeDocument(path, build())
+            print("%s: %.0f KB" % (path, os.path.getsize(path) / 1e3))
+    except OSError as error:
+        return failure(parser, args.out, error)
     return 0
 
 

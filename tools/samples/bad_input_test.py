@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""The sample tools, scripts/fuzz and scripts/install-deps refuse bad paths and arguments and leave nothing behind."""
+import json, os, pathlib, stat, subprocess, sys, tempfile, unittest
+from resource import RLIMIT_AS, RLIMIT_FSIZE, setrlimit
+ROOT = os.path.abspath(os.path.join(__file__, "..", "..", ".."))
+GEN, CHECK = ([sys.executable, os.path.join(ROOT, "tools/samples", n + "_samples.py")] for n in ("generate", "check"))
+FUZZ = [os.path.join(ROOT, "scripts", "fuzz"), "run", "no_such_fuzzer"]  # a regression stops at "not built"
+DEPS = ["env", "-i", "PATH=/nonexistent", "/bin/bash", os.path.join(ROOT, "scripts", "install-deps")]  # no apt-get
+# A regression writes no file beyond 64 MB and takes at most 4 GB of memory.
+LIMITS = lambda: [setrlimit(r, (n, n)) for r, n in ((RLIMIT_FSIZE, 2**26), (RLIMIT_AS, 2**32))]
+TERMINATED = ["bash", "-c", '"$@" & until [ -e big.json.probe ] || ! kill -0 $!; do sleep .01; done; kill $!; wait $!']
+CASES = [(GEN + ["--big", "30", "--big-path", path], 2, path + why) for path, why in (("fifo", " exists and is not a"),
+    ("full", " exists and is not a"), ("folder", " is a folder"), ("none/big.json", " is in "))] + [
+    (GEN + ["--out", ""], 2, "--out needs a folder"), (GEN + ["--out", "file"], 2, "file exists and is not a folder"),
+    (GEN + ["--big", "1e15", "--big-path", "big.json"], 2, "MB free on its file system, --big asks for 1e+15 MB"),
+    (GEN + ["--out", "out", "--big-path", "big.json"], 2, "--big-path needs --big"),
+    (TERMINATED + ["-"] + GEN + ["--big", "30", "--big-path", "big.json"], 143, ""),  # SIGTERM, handled or not
+    (CHECK + ["fifo", "null"], 1, "FAIL fifo: not a regular file\nFAIL null: not a regular file"),
+    (CHECK + ["flags.json"], 0, "PASS flags.json"), (CHECK + ["--help"], 0, "--big file has 10: use 1e-8"),
+    (DEPS + ["--bogus"], 2, "unknown argument '--bogus'")] + [
+    (CHECK + ["--tolerance", t, "file"], 2, "TOLERANCE must be") for t in ("nan", "-1", "0", "inf", "", "x")] + [
+    (FUZZ + args, 2, args[0] + " ") for args in (["--seeds"], ["--work"], ["--seeds", "/nonexistent"],
+                                                 ["--seeds", ""], ["--work", ""], ["--seeds", "file"])]
+
+
+class BadInputTest(unittest.TestCase):
+    def testEachBadInputIsRefusedAndLeavesNothing(self):
+        for argv, status, text in CASES:
+            # Each in a folder of its own, with its own FIFO and device nodes (those of /dev/full and /dev/null).
+            with self.subTest(argv=argv[1:]), tempfile.TemporaryDirectory() as scratch:
+                os.chdir(scratch)
+                os.mkfifo("fifo")
+                for name, minor in (("full", 7), ("null", 3)):
+                    os.mknod(name, stat.S_IFCHR | 0o666, os.makedev(1, minor))
+                os.mkdir("folder")
+                pathlib.Path("file").touch()
+                d = json.loads(pathlib.Path(ROOT, "data", "grating-1d.json").read_text())
+                d["grat_results_lower"].update(lossless=True, orvik={"specular_R": 1.0, "specular_T": False})
+                pathlib.Path("flags.json").write_text(json.dumps(d))
+                listing = lambda: sorted((name, stat.S_IFMT(os.lstat(name).st_mode)) for name in os.listdir("."))
+                before = listing()
+                run = subprocess.run(argv, capture_output=True, text=True, timeout=60, preexec_fn=LIMITS)
+                self.assertEqual((run.returncode, text in run.stdout + run.stderr), (status, True), run.stderr)
+                self.assertEqual(listing(), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
