@@ -75,6 +75,12 @@ foreach(bad "--rays|99999999999999999999999999" "--rays| -5" "--threads|42949672
   string(MAKE_C_IDENTIFIER "trace_rays_count${bad}" name)
   quelbrant_trace_rays_test(${name} "${bad}|--help" 2 "expects a whole number")
 endforeach()
+# Usage errors: an empty list item, white space, a z lost in normalising, --data-root without user-surface,
+# a lens-design entry on Linux or with a wavelength of 0 micrometres.
+foreach(bad "--pol|1,2,3,4," "--direction|0,0,1," "--theta| 1" "--direction|1e308,0,1e-320" "--data-root|d" "--entry|diffraction2d|--wavelength|1e-321")
+  string(MAKE_C_IDENTIFIER "trace_rays_usage${bad}" name)
+  quelbrant_trace_rays_test(${name} "${bad}|--rays|1000" 2 "trace-rays: --")
+endforeach()
 quelbrant_trace_rays_test(trace_rays_library_in_working_folder
   "--library|$<TARGET_FILE_NAME:quelbrant-sub-wavelength>|--rays|1000|--check|5" 0 "check passed")
 # Values whose squares or whose turn into radians would overflow are traced

@@ -26,6 +26,7 @@ struct SharedState {
     std::mutex mutex;  // guards the failure fields below
     std::optional<int> errorIndex;
     std::string failure;
+    std::string startFailure;
 };
 
 void traceShare(const PluginExports& plugin, const TraceSetup& setup, std::uint64_t first, std::uint64_t last,
@@ -118,8 +119,8 @@ TraceRun traceRays(const PluginExports& plugin, const TraceSetup& setup,
             // The threads already running stop and are joined below: a
             // joinable std::thread must not be destroyed.
             std::lock_guard<std::mutex> lock(shared.mutex);
-            shared.failure = "cannot start tracing thread " + std::to_string(t + 1) + " of " +
-                             std::to_string(threads) + " (" + e.what() + "); try fewer --threads";
+            shared.startFailure = "cannot start tracing thread " + std::to_string(t + 1) + " of " +
+                                  std::to_string(threads) + " (" + e.what() + "); try fewer --threads";
             shared.stop = true;
             break;
         }
@@ -141,5 +142,6 @@ TraceRun traceRays(const PluginExports& plugin, const TraceSetup& setup,
         run.tally.merge(tally);
     run.errorIndex = shared.errorIndex;
     run.failure = shared.failure;
+    run.startFailure = shared.startFailure;
     return run;
 }

@@ -33,6 +33,7 @@ struct TraceRun {
     double seconds = 0.0;
     std::optional<int> errorIndex;  // the first error index a ray threw
     std::string failure;            // anything else that went wrong
+    std::string startFailure;       // a thread could not be started: trace-rays' own failure
 };
 
 // Traces setup.rays rays. `progress` is called now and then from the calling

@@ -1,6 +1,7 @@
 #include "TraceOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,11 +13,13 @@ namespace {
 
 constexpr double Pi = 3.141592653589793;
 
+// strtod skips leading white space but stops at trailing: both are refused.
 double parseNumber(const std::string& option, const std::string& text)
 {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value))
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) || *end != '\0' ||
+        !std::isfinite(value))
         throw std::invalid_argument(option + " expects a number, not \"" + text + "\"");
     return value;
 }
@@ -52,13 +55,18 @@ std::string libraryPathFrom(const std::string& text)
     return std::filesystem::absolute(path).u8string();
 }
 
+// Every comma separates two numbers: an empty item, also after a trailing
+// comma, is refused.
 std::vector<double> parseList(const std::string& option, const std::string& text, size_t count)
 {
     std::vector<double> values;
-    std::stringstream stream(text);
-    std::string item;
-    while (std::getline(stream, item, ','))
-        values.push_back(parseNumber(option, item));
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        values.push_back(parseNumber(option, text.substr(start, comma - start)));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
     if (values.size() != count)
         throw std::invalid_argument(option + " expects " + std::to_string(count) +
                                     " comma-separated numbers");
@@ -112,6 +120,7 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
 {
     bool fileGiven = false;
     bool anglesOrSideGiven = false;
+    bool dataRootGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -125,6 +134,8 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
             options.libraryPath = libraryPathFrom(value());
         } else if (option == "--file") {
             options.gratingPath = value();
+            if (options.gratingPath.empty())
+                throw std::invalid_argument("--file expects a path, not an empty name");
             fileGiven = true;
         } else if (option == "--rays" || option == "-n") {
             options.rays = parseCount(option, value(), std::numeric_limits<size_t>::max());
@@ -141,8 +152,11 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
             anglesOrSideGiven = true;
         } else if (option == "--direction") {
             std::vector<double> d = parseList(option, value(), 3);
-            if (d[2] == 0.0 || !makeUnitLength(d))
-                throw std::invalid_argument("--direction needs a z component that is not zero");
+            // Checked after the scaling too: a z far below the largest
+            // component sinks to 0 and would name no side.
+            if (d[2] == 0.0 || !makeUnitLength(d) || d[2] == 0.0)
+                throw std::invalid_argument("--direction needs a z component that is not zero, nor lost next "
+                                            "to x and y in normalising");
             options.direction = std::array<double, 3>{d[0], d[1], d[2]};
         } else if (option == "--side") {
             const std::string& side = value();
@@ -191,6 +205,7 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
                 throw std::invalid_argument("--entry is bsdf, diffraction2d or user-surface, not \"" + entry + "\"");
         } else if (option == "--data-root") {
             options.dataRoot = value();
+            dataRootGiven = true;
         } else if (option == "--seed") {
             options.seed = parseCount(option, value(), std::numeric_limits<std::uint64_t>::max());
         } else if (!option.empty() && option[0] != '-' && !fileGiven) {
@@ -206,6 +221,18 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
     // otherwise depend on the order of the options.
     if (options.direction && anglesOrSideGiven)
         throw std::invalid_argument("--direction cannot be combined with --theta, --phi or --side");
+    if (dataRootGiven && options.entry != HostEntry::UserSurface)
+        throw std::invalid_argument("--data-root is for --entry user-surface only");
+#if !defined(_WIN32)
+    if (options.entry != HostEntry::Bsdf)
+        throw std::invalid_argument(
+            "--entry diffraction2d and user-surface need the Windows build of trace-rays");
+#endif
+    // Those entries take micrometres: a wavelength whose micrometres are 0
+    // cannot be handed to them.
+    if (options.entry != HostEntry::Bsdf && options.wavelengthNm / 1000.0 == 0.0)
+        throw std::invalid_argument(
+            "--wavelength is too small for the lens-design entries, which take micrometres");
     return options;
 }
 
@@ -257,7 +284,7 @@ std::string usageText(const TraceOptions& d)
             "                       Windows build: diffraction2d is UserDiffraction2D in stochastic mode,\n"
             "                       user-surface is UserDefinedSurface5 request 5 on a plane for each\n"
             "                       order, one chosen per ray by the power it carries\n"
-            "  --data-root DIR      user-surface: first set DIR as the host's data folder (registry\n"
+            "  --data-root DIR      user-surface only: first set DIR as the host's data folder (registry\n"
             "                       HKCU\\SOFTWARE\\Taldo TaldoRoot) and copy the file to DIR\\DLL\\Surfaces\n"
             "  -h, --help           this text\n\n"
             "exit status: 0 done (and the check passed), 1 the library failed to load or trace,\n"

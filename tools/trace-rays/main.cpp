@@ -187,6 +187,11 @@ int run(const TraceOptions& options)
             progress.update(done, seconds);
         });
     }
+    if (!result.startFailure.empty()) {
+        std::cerr << "trace-rays: " << result.startFailure << "\n";
+        plugin.Release(instance);
+        return LibraryFailure;
+    }
     if (result.errorIndex || !result.failure.empty()) {
         std::cerr << "trace-rays: tracing failed after " << result.tally.rays()
                   << " rays: " << (result.errorIndex ? library.errorText(*result.errorIndex) : result.failure)
