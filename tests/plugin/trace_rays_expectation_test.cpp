@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExpectedOrders.h"
+#include "ShareDeviation.h"
 
 namespace {
 
@@ -206,6 +207,16 @@ TEST(TraceRaysExpectation, UnknownWhereTheViewCannotTell)
     std::vector<size_t> withPosition = {1, 1, 1, 1, 3, 1, 2, 2};
     positions.view.mHalfSpaces[0].mT.mDims = vector2view(withPosition);
     EXPECT_FALSE(expectedOutcome(positions.view, sPolarisedFromBelow(0.0)).known());
+}
+
+// Hand-computed: one ray of 50 where 0.026 are expected is +2.32 (not +6.0
+// standard errors), five are a real excess; many rays: standard errors.
+TEST(TraceRaysCheck, LikelihoodRatioDeviationHoldsForRareOrders)
+{
+    const std::vector<std::array<double, 4>> cases = {{1, 50, 0.00052, 2.3174}, {0, 50, 0.00052, -0.2281},
+                                                      {5, 50, 0.00052, 6.5693}, {5100, 1e4, 0.5, 2.0001}};
+    for (const auto& [k, rays, p, deviation] : cases)
+        EXPECT_NEAR(shareDeviation(std::uint64_t(k), std::uint64_t(rays), p), deviation, 1e-4) << k;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "ShareDeviation.h"
+
 namespace {
 
 constexpr double Pi = 3.141592653589793;
@@ -50,13 +52,9 @@ std::string formatRow(const Row& row, std::uint64_t totalRays)
         row.order ? "(" + std::to_string(row.order->first) + ", " + std::to_string(row.order->second) + ")"
                   : "";
     std::string expected = row.expected ? format("%8.5f", *row.expected) : "";
-    // Deviation from the expectation in binomial standard errors.
     std::string deviation;
-    if (row.expected && *row.expected > 0.0 && *row.expected < 1.0) {
-        const double sigma =
-            std::sqrt(*row.expected * (1.0 - *row.expected) / static_cast<double>(totalRays));
-        deviation = format("%+6.1f", (share - *row.expected) / sigma);
-    }
+    if (row.expected && *row.expected > 0.0 && *row.expected < 1.0)
+        deviation = format("%+6.1f", shareDeviation(row.rays, totalRays, *row.expected));
     std::string direction, angles, energy;
     if (row.leaves) {
         direction = "(" + format("%+.4f", row.direction[0]) + ", " + format("%+.4f", row.direction[1]) +
@@ -92,11 +90,10 @@ std::string disagreement(const Row& row, std::uint64_t totalRays, double sigmas)
                    ? what + ": share " + format("%.5f", share) + ", expected " + format("%.5f", expected)
                    : "";
     }
-    const double sigma = std::sqrt(expected * (1.0 - expected) / static_cast<double>(totalRays));
-    const double deviation = (share - expected) / sigma;
+    const double deviation = shareDeviation(row.rays, totalRays, expected);
     return std::fabs(deviation) > sigmas
-               ? what + ": share " + format("%.5f", share) + ", expected " + format("%.5f", expected) + " (" +
-                     format("%+.1f", deviation) + " standard errors)"
+               ? what + ": share " + format("%.5f", share) + ", expected " + format("%.5f", expected) +
+                     " (likelihood-ratio deviation " + format("%+.1f", deviation) + ")"
                : "";
 }
 
@@ -196,7 +193,7 @@ OutcomeReport reportOutcomes(const RayTally& tally, const ExpectedOutcome& expec
     if (expected.known())
         table += std::string("expected: share of rays the tables give for this incidence (") +
                  (expected.tablesInXY ? "X/Y" : "S/P") + " Jones blocks, " + interpolationText(expected) +
-                 "); dev: deviation of the share in binomial standard errors.\n";
+                 "); dev: signed likelihood-ratio\ndeviation of the share, for many rays in standard errors.\n";
     else
         table += "expected: not available, " + expected.unknownReason + ".\n";
     return report;

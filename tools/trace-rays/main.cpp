@@ -218,8 +218,8 @@ int run(const TraceOptions& options)
             std::cout << "check failed: " << problem << "\n";
         if (!report.disagreements.empty())
             return CheckFailed;
-        std::cout << "check passed: every share within " << *options.checkSigmas
-                  << " standard errors of the tables\n";
+        std::cout << "check passed: every share within a likelihood-ratio deviation of "
+                  << *options.checkSigmas << " from the tables\n";
     }
     return Success;
 }
