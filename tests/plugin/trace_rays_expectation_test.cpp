@@ -197,6 +197,10 @@ TEST(TraceRaysExpectation, NormalRayIsReadAtAzimuthZeroAndAbsurdOneIsNotPredicte
 
 TEST(TraceRaysExpectation, UnknownWhereTheViewCannotTell)
 {
+    // A total power outside 1e-150 to 1e150 is not predicted; none at all is.
+    for (const double a : {1e-160, 1e-161, 1e78, 1e160, 0.0})
+        EXPECT_EQ(expectedOutcome(GratingTables({0.0}, {{0.0, a, a}}).view, sPolarisedFromBelow(0)).known(),
+                  !a) << a;
     GratingTables g({0.0}, {{0.0, 1.0, 0.0}});
     std::vector<double> thetaTable = {0.0};
     std::vector<size_t> thetaDims = {1, 1};

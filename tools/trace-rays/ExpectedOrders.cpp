@@ -17,6 +17,12 @@ constexpr double Pi = 3.141592653589793;
 // to 4, 100 nm to 20 um) lies near 1e5 to 1e9.
 constexpr double SmallestWaveNumber = 1e-150;
 constexpr double LargestWaveNumber = 1e150;
+// Total power of the orders (incident power 1) predicted, unless it is 0:
+// beyond this range the powers, their squares (unpolarised light) or their
+// ratios to the total leave the normal doubles, in the library's arithmetic
+// or in this one, and the shares are no longer what either computes.
+constexpr double SmallestTotalPower = 1e-150;
+constexpr double LargestTotalPower = 1e150;
 // Two orders of one family whose directions differ by no more than this in
 // every component may share a group of the tally or each other's row.
 constexpr double IndistinctDirections = 2.0 * DirectionResolution;
@@ -315,6 +321,14 @@ ExpectedOutcome expectedOutcome(const dirtyGratingWrapper& view, const IncidentL
 
     // The orders stay listed: the lens-design host's user surface is still
     // asked for each.
+    if (total != 0.0 && !(total >= SmallestTotalPower && total <= LargestTotalPower)) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the orders carry a total power of %g, outside %g to %g of the incident", total,
+                      SmallestTotalPower, LargestTotalPower);
+        outcome.unknownReason = text;
+        return outcome;
+    }
     outcome.unknownReason = indistinctOrders(outcome.orders);
     if (!outcome.known())
         return outcome;

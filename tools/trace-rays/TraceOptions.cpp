@@ -279,6 +279,7 @@ std::string usageText(const TraceOptions& d)
             "                       exit 4 when trace-rays cannot predict the shares (position data,\n"
             "                       a theta grid per wavelength, a setting given as a matrix object,\n"
             "                       a wave number 2 pi n / wavelength outside 1e-150 to 1e150 per metre,\n"
+            "                       orders carrying a total power outside 1e-150 to 1e150 but not 0,\n"
             "                       orders whose directions are too close to tell apart)\n"
             "  --entry bsdf|diffraction2d|user-surface\n"
             "                       entry point the rays go through (default bsdf, Interaction_V2);\n"
