@@ -242,6 +242,14 @@ std::array<std::complex<double>, 3> fieldFromSP(std::complex<double> es, std::co
     return {es * s[0] + ep * p[0], es * s[1] + ep * p[1], es * s[2] + ep * p[2]};
 }
 
+std::array<std::complex<double>, 2> spFromField(const std::array<std::complex<double>, 3>& field,
+                                                const std::array<double, 3>& u)
+{
+    const double phi = std::atan2(u[1], u[0]);
+    const double s = std::sin(phi), c = std::cos(phi);
+    return {s * field[0] - c * field[1], (c * field[0] + s * field[1]) / u[2]};
+}
+
 #if defined(_WIN32)
 
 namespace {

@@ -110,3 +110,9 @@ private:
 // relates to the library's S/P amplitudes.
 std::array<std::complex<double>, 3> fieldFromSP(std::complex<double> es, std::complex<double> ep,
                                                 const std::array<double, 3>& u);
+
+// The S/P amplitudes the lens-design entries read from a Cartesian field for
+// a unit direction u that is not grazing: Es = E . s, Ep = (Ex cos phi +
+// Ey sin phi) / cos theta, the inverse of fieldFromSP for a field across u.
+std::array<std::complex<double>, 2> spFromField(const std::array<std::complex<double>, 3>& field,
+                                                const std::array<double, 3>& u);

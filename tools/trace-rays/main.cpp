@@ -127,19 +127,25 @@ int run(const TraceOptions& options)
         settings.takeHostSwitches();
     // The lens-design entries take a tangential part within 2^-50 of the
     // normal component for the rounding of a frame change: the ray is
-    // traced, and so read, as one along the normal.
+    // traced, and so read, as one along the normal. Its field is the one
+    // built about the direction given, which they split into S and P about
+    // the normal at azimuth 0: the same field in another basis (a turn of
+    // the basis, so unpolarised light stays unpolarised).
     std::array<double, 3> tracedDirection = setup.direction;
+    std::array<std::complex<double>, 2> tracedSP = {setup.es, setup.ep};
     if (options.entry != HostEntry::Bsdf &&
         std::max(std::fabs(tracedDirection[0]), std::fabs(tracedDirection[1])) / 0x1p-50 <=
-            std::fabs(tracedDirection[2]))
+            std::fabs(tracedDirection[2])) {
         tracedDirection[0] = tracedDirection[1] = 0.0;
+        tracedSP = spFromField(fieldFromSP(setup.es, setup.ep, setup.direction), tracedDirection);
+    }
     const IncidentLight light{tracedDirection,
                               setup.wavelengthNm,
                               setup.n1,
                               setup.n2,
                               setup.unpolarised,
-                              setup.es,
-                              setup.ep,
+                              tracedSP[0],
+                              tracedSP[1],
                               options.tablesInXY.value_or(tablesHeldInXY(settings.interpolationBasis, view)),
                               settings.nearestAngleNodes,
                               settings.nearestWavelengthNode};
