@@ -116,4 +116,8 @@ if(WIN32)
   quelbrant_trace_rays_test(trace_rays_entry_user_surface
     "--entry|user-surface|--data-root|${CMAKE_BINARY_DIR}/lens-design-data|--file|${PROJECT_SOURCE_DIR}/data/grating-1d.json|--rays|20000|--threads|4|--check|5"
     0 "entry: UserDefinedSurface5|reflected   \\(1, 0\\)|check passed|rays per second|every order shows 1")
+  # The file it installed, named as the grating file, is used as it is, not removed.
+  quelbrant_trace_rays_test(trace_rays_entry_user_surface_installed_file "--entry|user-surface|--data-root|${CMAKE_BINARY_DIR}/lens-design-data|--file|${CMAKE_BINARY_DIR}/lens-design-data/DLL/Surfaces/grating-1d.json|--rays|2000|--check|5" 0 "check passed")
+  set_tests_properties(trace_rays_entry_user_surface PROPERTIES FIXTURES_SETUP lens_design_data)
+  set_tests_properties(trace_rays_entry_user_surface_installed_file PROPERTIES FIXTURES_REQUIRED lens_design_data)
 endif()

@@ -120,10 +120,15 @@ void installInDataRoot(const std::string& dataRootUtf8, const std::string& grati
     const fs::path root(wideFromUtf8(dataRootUtf8));
     const fs::path grating(wideFromUtf8(gratingPathUtf8));
     fs::create_directories(root / L"DLL" / L"Surfaces");
-    // Removed first: the mingw runtime's overwrite_existing fails under Wine.
+    // A grating file that already is the installed one is used as it is:
+    // removed, it would be gone. Any other is removed first: the mingw
+    // runtime's overwrite_existing fails under Wine.
     const fs::path installed = root / L"DLL" / L"Surfaces" / grating.filename();
-    fs::remove(installed);
-    fs::copy_file(grating, installed);
+    std::error_code notThere;
+    if (!fs::equivalent(grating, installed, notThere)) {
+        fs::remove(installed);
+        fs::copy_file(grating, installed);
+    }
     const std::wstring value = root.wstring();
     const LSTATUS status =
         RegSetKeyValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Taldo", L"TaldoRoot", REG_SZ, value.c_str(),

@@ -36,5 +36,6 @@ RayFunction userSurfaceRays(const LensDesignEntries& dll, const std::string& fil
 void loadUserSurface(const LensDesignEntries& dll, const std::string& fileNameUtf8);
 
 // Sets the host's data folder as a user does (HKCU\SOFTWARE\Taldo, value
-// TaldoRoot) and copies the grating file into its DLL\Surfaces subfolder.
+// TaldoRoot) and copies the grating file into its DLL\Surfaces subfolder,
+// unless it already is the file there.
 void installInDataRoot(const std::string& dataRootUtf8, const std::string& gratingPathUtf8);
