@@ -8,19 +8,25 @@ FUZZ = [os.path.join(ROOT, "scripts", "fuzz"), "run", "no_such_fuzzer"]  # a reg
 DEPS = ["env", "-i", "PATH=/nonexistent", "/bin/bash", os.path.join(ROOT, "scripts", "install-deps")]  # no apt-get
 # A regression writes no file beyond 64 MB and takes at most 4 GB of memory.
 LIMITS = lambda: [setrlimit(r, (n, n)) for r, n in ((RLIMIT_FSIZE, 2**26), (RLIMIT_AS, 2**32))]
-TERMINATED = ["bash", "-c", '"$@" & until [ -e big.json.probe ] || ! kill -0 $!; do sleep .01; done; kill $!; wait $!']
+TERMINATED = ["bash", "-c", 'set -m; n=$(ls -A | wc -l); timeout -s KILL 50 "$@" & until [ $(ls -A | wc -l) -gt $n ] '
+              '|| ! kill -0 $!; do sleep .01; done; kill -$0 $!; wait $!']  # signal $0 once a file appears; -m: SIGINT too
 CASES = [(GEN + ["--big", "30", "--big-path", path], 2, path + why) for path, why in (("fifo", " exists and is not a"),
-    ("full", " exists and is not a"), ("folder", " is a folder"), ("none/big.json", " is in "))] + [
+    ("full", " exists and is not a"), ("folder", " is a folder"), ("none/big.json", " is in "), ("newdir/", " names a"))] + [
     (GEN + ["--out", ""], 2, "--out needs a folder"), (GEN + ["--out", "file"], 2, "file exists and is not a folder"),
     (GEN + ["--big", "1e15", "--big-path", "big.json"], 2, "MB free on its file system, --big asks for 1e+15 MB"),
     (GEN + ["--out", "out", "--big-path", "big.json"], 2, "--big-path needs --big"),
-    (TERMINATED + ["-"] + GEN + ["--big", "30", "--big-path", "big.json"], 143, ""),  # SIGTERM, handled or not
+    (GEN + ["--out", "folder"], 2, "--out folder/grating-1d.json exists and is not a regular file"),
+    (["bash", "-c", 'ulimit -f 100; exec "$@"', "-"] + GEN + ["--out", "."], 1, "./bare-interface.json: File too large"),
+    (GEN + ["--out", "x", "--big", "30"], 2, "--out does not go with --big"),
+    (CHECK + ["huge.json", "deep.json", "flags.json"], 1, "double\nFAIL deep.json: nested too deeply to read\nPASS flags"),
     (CHECK + ["fifo", "null"], 1, "FAIL fifo: not a regular file\nFAIL null: not a regular file"),
     (CHECK + ["flags.json"], 0, "PASS flags.json"), (CHECK + ["--help"], 0, "--big file has 10: use 1e-8"),
-    (DEPS + ["--bogus"], 2, "unknown argument '--bogus'")] + [
+    (DEPS + ["--bogus"], 2, "unknown argument '--bogus'")] + [(TERMINATED + [s] + GEN + ["--big", "30", "--big-path",
+    "big.json"], 128 + n, "stopped by SIG" + s) for s, n in (("TERM", 15), ("HUP", 1), ("INT", 2))] + [
     (CHECK + ["--tolerance", t, "file"], 2, "TOLERANCE must be") for t in ("nan", "-1", "0", "inf", "", "x")] + [
     (FUZZ + args, 2, args[0] + " ") for args in (["--seeds"], ["--work"], ["--seeds", "/nonexistent"],
-                                                 ["--seeds", ""], ["--work", ""], ["--seeds", "file"])]
+                                                 ["--seeds", ""], ["--work", ""], ["--seeds", "file"], ["--work", "file"],
+                                                 ["--work", "fifo"], ["--work", "null"], ["--work", "--time"])]
 
 
 class BadInputTest(unittest.TestCase):
@@ -29,14 +35,16 @@ class BadInputTest(unittest.TestCase):
             # Each in a folder of its own, with its own FIFO and device nodes (those of /dev/full and /dev/null).
             with self.subTest(argv=argv[1:]), tempfile.TemporaryDirectory() as scratch:
                 os.chdir(scratch)
-                os.mkfifo("fifo")
+                os.mkdir("folder")
+                for fifo in ("fifo", "big.json.probe", "folder/grating-1d.json"): os.mkfifo(fifo)  # and where tools write
                 for name, minor in (("full", 7), ("null", 3)):
                     os.mknod(name, stat.S_IFCHR | 0o666, os.makedev(1, minor))
-                os.mkdir("folder")
                 pathlib.Path("file").touch()
                 d = json.loads(pathlib.Path(ROOT, "data", "grating-1d.json").read_text())
                 d["grat_results_lower"].update(lossless=True, orvik={"specular_R": 1.0, "specular_T": False})
                 pathlib.Path("flags.json").write_text(json.dumps(d))
+                pathlib.Path("deep.json").write_text("[" * 100000 + "]" * 100000)
+                pathlib.Path("huge.json").write_text(json.dumps(dict(d, n_lower=10**400)))
                 listing = lambda: sorted((name, stat.S_IFMT(os.lstat(name).st_mode)) for name in os.listdir("."))
                 before = listing()
                 run = subprocess.run(argv, capture_output=True, text=True, timeout=60, preexec_fn=LIMITS)

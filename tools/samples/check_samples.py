@@ -596,15 +596,23 @@ def main(argv):
             continue
         try:
             lines = checkFile(path, args.tolerance)
+        except (FormatError, ValueError, KeyError, TypeError) as error:
+            reason = str(error)
+        except RecursionError:
+            # Valid JSON may nest deeper than the reader can recurse.
+            reason = "nested too deeply to read"
+        except OverflowError:
+            # JSON integers have no size limit; the checks compute in doubles.
+            reason = "holds a number beyond the range of a double"
+        except OSError as error:
+            reason = "cannot read: %s" % (error.strerror or error)
+        else:
             print("PASS " + path)
             for line in lines:
                 print("     " + line)
-        except (FormatError, ValueError, KeyError, TypeError) as error:
-            failures += 1
-            print("FAIL %s: %s" % (path, error))
-        except OSError as error:
-            failures += 1
-            print("FAIL %s: cannot read: %s" % (path, error.strerror or error))
+            continue
+        failures += 1
+        print("FAIL %s: %s" % (path, reason))
     if args.regenerate:
         stale = regenerateAndCompare(REPO_DATA)
         if stale:

@@ -146,7 +146,6 @@ Physics
 
 import argparse
 import cmath
-import contextlib
 import itertools
 import json
 import math
@@ -155,6 +154,7 @@ import signal
 import sys
 from array import array
 
+from partial_file import Stopped, catchStopSignals, partialFile
 from positive_number import positiveNumber
 
 TWO_PI = 6.283185307179586
@@ -909,31 +909,41 @@ def writeBig(path, megabytes):
     """Size the wavelength axis from one measured wavelength, then write the file.  Returns the
     wavelength count and the file's size; a count of 0, and no file, when even the smallest file
     (two wavelengths, whose size is returned) is larger than asked for."""
-    probe = path + ".probe"
-    try:
-        writeDocument(probe, bigDocument(1), BIG_DIGITS)
-        perWavelength = os.path.getsize(probe)
+    # Both sizes are read from this run's own partial file: a concurrent run on the same path
+    # writes another.
+    with partialFile(path) as partial:
+        writeDocument(partial, bigDocument(1), BIG_DIGITS)
+        perWavelength = os.path.getsize(partial)
         count = max(2, int(round(megabytes * 1e6 / perWavelength)))
-        writeDocument(probe, bigDocument(count), BIG_DIGITS)
-        size = os.path.getsize(probe)
+        writeDocument(partial, bigDocument(count), BIG_DIGITS)
+        size = os.path.getsize(partial)
         # Compared at the tenth of a megabyte the refusal names, so that asking
         # for the named size is accepted.
         if count == 2 and megabytes < round(size / 1e6, 1):
             return 0, size
-        os.replace(probe, path)
+        os.replace(partial, path)
         return count, size
-    finally:
-        # A refused, failed or interrupted run leaves no partial file behind.
-        with contextlib.suppress(FileNotFoundError):
-            os.remove(probe)
+
+
+def writeSample(path, document):
+    """Replaces path only once the document is written in full."""
+    with partialFile(path) as partial:
+        writeDocument(partial, document)
+        os.replace(partial, path)
+
+
+def notRegularFile(path):
+    # A FIFO would block the write and a device would swallow it; stat follows links.
+    return os.path.exists(path) and not os.path.isfile(path)
 
 
 def bigPathProblem(path, megabytes):
     """Why --big must not write path, or None; decided before anything is written."""
     if os.path.isdir(path):
         return "is a folder"
-    if os.path.exists(path) and not os.path.isfile(path):
-        # A device or FIFO would be replaced by a regular file.
+    if path.endswith(os.sep) or (os.altsep and path.endswith(os.altsep)):
+        return "names a folder, not a file"
+    if notRegularFile(path):
         return "exists and is not a regular file"
     folder = os.path.dirname(os.path.abspath(path))
     if not os.path.isdir(folder):
@@ -945,20 +955,43 @@ def bigPathProblem(path, megabytes):
     return None
 
 
-def exitOnSignal(signum, frame):
-    # SystemExit unwinds through writeBig, which then removes its partial file.
-    sys.exit(128 + signum)
-
-
 def failure(parser, path, error):
-    print("%s: %s: %s" % (parser.prog, error.filename or path, error.strerror or error), file=sys.stderr)
+    # Names the file being written, never the partial file that stands in for it.
+    print("%s: %s: %s" % (parser.prog, path, error.strerror or error), file=sys.stderr)
     return 1
+
+
+def makeBig(parser, args):
+    try:
+        count, size = writeBig(args.big_path, args.big)
+    except OSError as error:
+        return failure(parser, args.big_path, error)
+    if count == 0:
+        parser.error("--big %g is below the smallest file it can write: %.1f MB (2 wavelengths)"
+                     % (args.big, size / 1e6))
+    print("%s: %d wavelengths, %.1f MB" % (args.big_path, count, size / 1e6))
+    return 0
+
+
+def makeSamples(parser, args):
+    try:
+        os.makedirs(args.out, exist_ok=True)
+    except OSError as error:
+        return failure(parser, args.out, error)
+    for fileName, build in SAMPLES:
+        path = os.path.join(args.out, fileName)
+        try:
+            writeSample(path, build())
+        except OSError as error:
+            return failure(parser, path, error)
+        print("%s: %.0f KB" % (path, os.path.getsize(path) / 1e3))
+    return 0
 
 
 def main(argv):
     repoData = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data"))
     parser = argparse.ArgumentParser(description="Write the sample grating characterisation files.")
-    parser.add_argument("--out", default=repoData, help="directory for the samples (default: %(default)s)")
+    parser.add_argument("--out", help="directory for the samples (default: %s)" % repoData)
     parser.add_argument("--big", type=positiveNumber("MB"), metavar="MB",
                         help="instead of the samples, write one file of about MB megabytes to --big-path")
     parser.add_argument("--big-path", metavar="FILE",
@@ -968,36 +1001,33 @@ def main(argv):
     if args.big is None and args.big_path is not None:
         parser.error("--big-path needs --big MB")
     if args.big is not None:
+        if args.out is not None:
+            parser.error("--out does not go with --big, which writes --big-path only")
         if not args.big_path:
             parser.error("--big needs --big-path FILE")
         problem = bigPathProblem(args.big_path, args.big)
         if problem:
             parser.error("--big-path %s %s" % (args.big_path, problem))
-        # Ctrl-C already unwinds as KeyboardInterrupt; SIGTERM would end the process where it stands.
-        signal.signal(signal.SIGTERM, exitOnSignal)
-        try:
-            count, size = writeBig(args.big_path, args.big)
-        except OSError as error:
-            return failure(parser, args.big_path, error)
-        if count == 0:
-            parser.error("--big %g is below the smallest file it can write: %.1f MB (2 wavelengths)"
-                         % (args.big, size / 1e6))
-        print("%s: %d wavelengths, %.1f MB" % (args.big_path, count, size / 1e6))
-        return 0
+    else:
+        if args.out is None:
+            args.out = repoData
+        if not args.out:
+            parser.error("--out needs a folder name")
+        if os.path.exists(args.out) and not os.path.isdir(args.out):
+            parser.error("--out %s exists and is not a folder" % args.out)
+        targets = [os.path.join(args.out, fileName) for fileName, _ in SAMPLES]
+        odd = [path for path in targets if notRegularFile(path)]
+        if odd:
+            parser.error("; ".join("--out %s exists and is not a regular file" % path for path in odd))
 
-    if not args.out:
-        parser.error("--out needs a folder name")
-    if os.path.exists(args.out) and not os.path.isdir(args.out):
-        parser.error("--out %s exists and is not a folder" % args.out)
     try:
-        os.makedirs(args.out, exist_ok=True)
-        for fileName, build in SAMPLES:
-            path = os.path.join(args.out, fileName)
-            writeDocument(path, build())
-            print("%s: %.0f KB" % (path, os.path.getsize(path) / 1e3))
-    except OSError as error:
-        return failure(parser, args.out, error)
-    return 0
+        catchStopSignals()
+        return makeBig(parser, args) if args.big is not None else makeSamples(parser, args)
+    except Stopped as stop:
+        signum = stop.args[0]
+        print("%s: stopped by %s; no partial file left, no file half-replaced"
+              % (parser.prog, signal.Signals(signum).name), file=sys.stderr)
+        return 128 + signum
 
 
 if __name__ == "__main__":
