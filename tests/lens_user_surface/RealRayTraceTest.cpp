@@ -282,25 +282,25 @@ TEST(UserSurfaceRealRay, FailuresLeaveBothRecordsUntouched)
 // The lens host fuzzer's records: an A6 near the largest double overflows
 // the normal at the hit point, which turned the local frame into nothing
 // and served the direction (0, 0, 0), or one of length 0.5 with the exit
-// index 1. A direction of length 1e9 or 1e300 on a sphere stopped the
-// intersection 2e-8 and 1e-4 mm off the surface (its steps count in units
-// of that length).
-TEST(RegressionFuzzRealRay, RayWithoutAUnitDirectionOrAHitOnTheSurfaceIsRefused)
+// index 1; an A2 of 1e160 served (0, 1, 0) from a hit 10 mm off the surface.
+TEST(RegressionFuzzRealRay, NormalThatOverflowsIsRefused)
 {
     struct Case {
         const char* what;
         const char* file;
         Vec position, direction;
-        double approachIndex, exitIndex, curvature, a6;
+        double approachIndex, exitIndex;
+        int coefficient;
+        double value;
     };
     const Vec start = {0, 0, 7.0971426886751834e307};
     const Vec along = {0, 0.5, 6.2743015295194362e307};
-    const double a6 = 2.3927937189829516e307;
     const Case cases[] = {
-        {"overflowing normal", "grating-unit-vectors-xy.json", start, along, 0.5, 1.1984620899082103e307, 0, a6},
-        {"overflowing normal, exit index 1", "grating-unit-vectors-xy.json", start, along, 0.5, 1.0, 0, a6},
-        {"direction of length 1e9", "grating-1d.json", {0, 0, -1}, {0, 1e8, 1e9}, NGlass, NAir, 0.02, 0},
-        {"direction of length 1e300", "grating-1d.json", {0, 0, -1}, {0, 1e299, 1e300}, NGlass, NAir, 0.02, 0},
+        {"A6 near the largest double", "grating-unit-vectors-xy.json", start, along, 0.5, 1.1984620899082103e307,
+         17, 2.3927937189829516e307},
+        {"the same, exit index 1", "grating-unit-vectors-xy.json", start, along, 0.5, 1.0, 17,
+         2.3927937189829516e307},
+        {"A2 of 1e160", "grating-2d-positions.json", {0, 0, -1}, {1e11, 1e10, 1e10}, 1.0, 1.5, 15, 1e160},
     };
     DataFolder folder;
     for (const Case& c : cases) {
@@ -309,11 +309,35 @@ TEST(RegressionFuzzRealRay, RayWithoutAUnitDirectionOrAHitOnTheSurfaceIsRefused)
         UserSurfaceCall call = realRay(c.file, c.position, c.direction);
         call.in->approachIndex = c.approachIndex;
         call.in->exitIndex = c.exitIndex;
-        call.in->curvature = c.curvature;
-        call.in->param[17] = c.a6;
+        call.in->param[c.coefficient] = c.value;
         const UserSurfaceCall before = call.copy();
         EXPECT_EQ(call.run(), -1);
         EXPECT_TRUE(call.recordsEqual(before));
+    }
+}
+
+// The intersection stops once a step is at most 1e-10 of the direction's
+// length: a direction of length 1e9 or 1e300 stopped it 2e-8 or 1e-4 mm off
+// a sphere. It is traced as its unit vector, hit point and path included.
+TEST(RegressionFuzzRealRay, DirectionOfAnyLengthMeetsTheSurfaceAsItsUnitVector)
+{
+    DataFolder folder;
+    folder.install("grating-1d.json", "long.json");
+    auto traced = [](double length) {
+        UserSurfaceCall call = realRay("long.json", {0, 0, -1}, {0, 0.1 * length, length});
+        call.in->curvature = 0.02;
+        seedCallingThreadGenerator(3);
+        EXPECT_EQ(call.run(), 0);
+        return call;
+    };
+    const UserSurfaceCall unit = traced(1.0 / std::sqrt(1.01));
+    for (double length : {1e3, 1e9, 1e300}) {
+        SCOPED_TRACE(length);
+        const UserSurfaceCall call = traced(length);
+        for (double UserSurfaceOutput::*member : {&UserSurfaceOutput::x, &UserSurfaceOutput::y, &UserSurfaceOutput::z,
+                                                  &UserSurfaceOutput::l, &UserSurfaceOutput::m, &UserSurfaceOutput::n,
+                                                  &UserSurfaceOutput::path})
+            EXPECT_NEAR((*call.out).*member, (*unit.out).*member, 1e-15);
     }
 }
 

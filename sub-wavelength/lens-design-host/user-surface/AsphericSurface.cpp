@@ -4,15 +4,18 @@
 #include <string>
 
 #include "cache/HostLog.h"
+#include "geometry/Geometry.h"
 
 namespace quelbrant {
 
 namespace {
 
-// A unit direction leaves the intersection within 1e-10 mm of the surface
-// (its last step, at most 1e-10, times the sideways share of the slope);
+// The intersection leaves a unit direction within 1e-10 mm of the surface
+// (its last step, at most 1e-10 mm, times the sideways share of the slope);
 // the rest is room for rounding.
 constexpr double onSurfaceTolerance = 1e-9;
+// The normal is divided by its own length: a few ulps off unit length.
+constexpr double unitNormalTolerance = 1e-12;
 
 }  // namespace
 
@@ -68,6 +71,11 @@ Vector3 surfaceNormal(double x, double y, const EvenAsphere& shape)
 
 bool liesOnSurface(const Vector3& point, const Vector3& normal, const EvenAsphere& shape)
 {
+    // A normal whose slope's square overflowed is (0, 0, -0): it measures
+    // every miss as no distance at all.
+    const double normalSquared = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
+    if (!(std::fabs(normalSquared - 1.0) <= unitNormalTolerance) || !allFinite(point))
+        return false;
     double z = 0.0;
     if (!shape.sag(point[0], point[1], z))
         return false;

@@ -55,9 +55,8 @@ double calculateSag(double x, double y, double c, double k, const std::vector<do
 Vector3 surfaceNormal(double x, double y, const EvenAsphere& shape);
 
 // True when `point` lies on the surface within 1e-9 of its largest
-// coordinate (at least 1e-9 mm), measured along the unit surface normal
-// there. The intersection's own stopping rule counts steps in units of the
-// host's direction, whatever its length, so it alone does not say this.
+// coordinate (at least 1e-9 mm), measured along the surface normal there,
+// which must be of unit length: a normal that overflowed cannot tell.
 bool liesOnSurface(const Vector3& point, const Vector3& normal, const EvenAsphere& shape);
 
 }  // namespace quelbrant

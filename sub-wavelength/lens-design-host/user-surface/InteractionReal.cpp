@@ -132,9 +132,12 @@ void interactionReal(GratingSurface& surface, HostRay& ray)
         logInputRay(ray);
 
     // 2. Ray. A direction that names none is refused before anything reads
-    // it: a plane's hit point does not depend on it.
-    const Vector3 d = ray.cosine();
-    if (!allFinite(d))
+    // it: a plane's hit point does not depend on it. Any other is traced as
+    // its unit vector, since the intersection counts its steps, and stops,
+    // in units of the direction's length (a host's unit vector is left bit
+    // for bit as it is).
+    Vector3 d = ray.cosine();
+    if (!makeUnit(d))
         throw logHostFailureDebug(L"Ray missed.");
     const UserSurfaceInput& in = ray.in();
     const double c = in.curvature;
@@ -255,10 +258,9 @@ void interactionReal(GratingSurface& surface, HostRay& ray)
 
     // 13. Write-back, only of a ray the host can go on with: a finite unit
     // direction, a finite field and path, and a hit point on the surface.
-    // Absurd records (coefficients near the largest double, a direction of
-    // length 1e300) can overflow the normal or stop the intersection far
-    // from the surface; every step before may pass them on. A failure leaves
-    // the records as they were.
+    // Absurd records (a coefficient near the largest double) can overflow
+    // the normal, and with it the frame; every step before may pass that on.
+    // A failure leaves the records as they were.
     if (!isOutgoingDirection(hostDirection.data()) || !isFinite(hostOutE) || !allFinite(hit.position) ||
         !std::isfinite(hit.path) || (!isPlane && !liesOnSurface(hit.position, normal, shape)))
         throw logHostFailureDebug(L"Cannot diffract rays.");
