@@ -283,24 +283,30 @@ TEST(UserSurfaceRealRay, FailuresLeaveBothRecordsUntouched)
 // the normal at the hit point, which turned the local frame into nothing
 // and served the direction (0, 0, 0), or one of length 0.5 with the exit
 // index 1; an A2 of 1e160 served (0, 1, 0) from a hit 10 mm off the surface.
-TEST(RegressionFuzzRealRay, NormalThatOverflowsIsRefused)
+// On a hyperboloid the iteration ran off until the sag overflowed to 0 and
+// served the vertex, 0.04 mm off the ray.
+TEST(RegressionFuzzRealRay, RayThatOverflowsInsideTheTraceIsRefused)
 {
     struct Case {
         const char* what;
         const char* file;
         Vec position, direction;
-        double approachIndex, exitIndex;
+        double approachIndex, exitIndex, curvature, conic;
         int coefficient;
         double value;
+        bool reflecting;
     };
     const Vec start = {0, 0, 7.0971426886751834e307};
     const Vec along = {0, 0.5, 6.2743015295194362e307};
+    const double a6 = 2.3927937189829516e307;
     const Case cases[] = {
         {"A6 near the largest double", "grating-unit-vectors-xy.json", start, along, 0.5, 1.1984620899082103e307,
-         17, 2.3927937189829516e307},
-        {"the same, exit index 1", "grating-unit-vectors-xy.json", start, along, 0.5, 1.0, 17,
-         2.3927937189829516e307},
-        {"A2 of 1e160", "grating-2d-positions.json", {0, 0, -1}, {1e11, 1e10, 1e10}, 1.0, 1.5, 15, 1e160},
+         0, 0, 17, a6, false},
+        {"the same, exit index 1", "grating-unit-vectors-xy.json", start, along, 0.5, 1.0, 0, 0, 17, a6, false},
+        {"A2 of 1e160", "grating-2d-positions.json", {0, 0, -1}, {1e11, 1e10, 1e10}, 1.0, 1.5, 0, 0, 15, 1e160,
+         false},
+        {"hyperboloid, reflected", "bare-interface.json", {-0.4, 0, 0},
+         {0x1.fd7583bc82e29p-1, 0, 0x1.9791363068b54p-4}, 1.5, 1.0, 2.5, -2, 15, 0, true},
     };
     DataFolder folder;
     for (const Case& c : cases) {
@@ -309,7 +315,10 @@ TEST(RegressionFuzzRealRay, NormalThatOverflowsIsRefused)
         UserSurfaceCall call = realRay(c.file, c.position, c.direction);
         call.in->approachIndex = c.approachIndex;
         call.in->exitIndex = c.exitIndex;
+        call.in->curvature = c.curvature;
+        call.in->conic = c.conic;
         call.in->param[c.coefficient] = c.value;
+        call.in->reflecting = call.in->mirrorSpaceAfter = c.reflecting;
         const UserSurfaceCall before = call.copy();
         EXPECT_EQ(call.run(), -1);
         EXPECT_TRUE(call.recordsEqual(before));

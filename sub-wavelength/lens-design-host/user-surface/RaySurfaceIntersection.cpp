@@ -1,5 +1,6 @@
 #include "user-surface/RaySurfaceIntersection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cache/HostLog.h"
@@ -11,6 +12,8 @@ namespace {
 
 constexpr double convergedStep = 1e-10;
 constexpr int maxStepsBeforeGivingUp = 1000;
+// The steps add up along the ray with the rounding of a few ulps each.
+constexpr double onRayTolerance = 1e-9;
 
 }  // namespace
 
@@ -40,6 +43,20 @@ SurfaceIntersection intersectSurface(const Vector3& start, const Vector3& direct
         ++hit.steps;
     }
     return hit;
+}
+
+bool liesOnRay(const Vector3& point, const Vector3& start, const Vector3& direction)
+{
+    const Vector3 offset = {point[0] - start[0], point[1] - start[1], point[2] - start[2]};
+    const double along = offset[0] * direction[0] + offset[1] * direction[1] + offset[2] * direction[2];
+    double squared = 0.0;
+    double scale = 1.0;
+    for (int i = 0; i < 3; ++i) {
+        const double across = offset[i] - along * direction[i];
+        squared += across * across;
+        scale = std::max({scale, std::fabs(point[i]), std::fabs(start[i])});
+    }
+    return std::sqrt(squared) <= onRayTolerance * scale;
 }
 
 }  // namespace quelbrant
