@@ -39,6 +39,7 @@ import tempfile
 import json
 
 from positive_number import positiveNumber
+from standard_output import closedOutput
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO_DATA = os.path.normpath(os.path.join(HERE, "..", "..", "data"))
@@ -636,4 +637,10 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    try:
+        status = main(sys.argv[1:])
+        # Flushed here, a closed output is met inside the try.
+        sys.stdout.flush()
+    except BrokenPipeError:
+        status = closedOutput()
+    sys.exit(status)
