@@ -39,6 +39,7 @@ import tempfile
 import json
 
 from positive_number import positiveNumber
+from standard_output import closedOutput
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO_DATA = os.path.normpath(os.path.join(HERE, "..", "..", "data"))
@@ -122,17 +123,21 @@ def readVector(parent, key, what):
     require(key in parent, what + ": missing " + key)
     value = parent[key]
     if isNumber(value):
-        return [float(value)]
-    if isinstance(value, dict) and value.get("_type") == "cell":
+        values = [float(value)]
+    elif isinstance(value, dict) and value.get("_type") == "cell":
         data = value.get("_data")
         require(isinstance(data, list) and all(isNumber(v) for v in data), what + ": bad cell " + key)
-        return [float(v) for v in data]
-    if isinstance(value, dict):
+        values = [float(v) for v in data]
+    elif isinstance(value, dict):
         size, values = readRealMatrix(value, what + "." + key)
         require(len(size) == 2, what + ": " + key + " as a matrix needs two extents")
-        return values
-    require(isinstance(value, list) and all(isNumber(v) for v in value), what + ": bad vector " + key)
-    return [float(v) for v in value]
+    else:
+        require(isinstance(value, list) and all(isNumber(v) for v in value), what + ": bad vector " + key)
+        values = [float(v) for v in value]
+    # JSON reads 1e400, or a number of 400 digits, as inf.
+    for v in values:
+        require(math.isfinite(v), what + ": " + key + " holds the non-finite number %r" % v)
+    return values
 
 
 def readFlag(parent, key, what, default=False):
@@ -604,6 +609,9 @@ def main(argv):
         except OverflowError:
             # JSON integers have no size limit; the checks compute in doubles.
             reason = "holds a number beyond the range of a double"
+        except ArithmeticError as error:
+            # Values the checks above let through and the physics cannot take fail this file only.
+            reason = "arithmetic error: %s" % error
         except OSError as error:
             reason = "cannot read: %s" % (error.strerror or error)
         else:
@@ -629,4 +637,10 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    try:
+        status = main(sys.argv[1:])
+        # Flushed here, a closed output is met inside the try.
+        sys.stdout.flush()
+    except BrokenPipeError:
+        status = closedOutput()
+    sys.exit(status)

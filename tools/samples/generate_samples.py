@@ -154,7 +154,8 @@ import signal
 import sys
 from array import array
 
-from partial_file import Stopped, catchStopSignals, partialFile
+from partial_file import Stopped, catchStopSignals, partialFile, replaceTarget, signalName, stopOnSignal
+from standard_output import closedOutput, outputFailed
 from positive_number import positiveNumber
 
 TWO_PI = 6.283185307179586
@@ -921,7 +922,7 @@ def writeBig(path, megabytes):
         # for the named size is accepted.
         if count == 2 and megabytes < round(size / 1e6, 1):
             return 0, size
-        os.replace(partial, path)
+        replaceTarget(partial, path)
         return count, size
 
 
@@ -929,7 +930,7 @@ def writeSample(path, document):
     """Replaces path only once the document is written in full."""
     with partialFile(path) as partial:
         writeDocument(partial, document)
-        os.replace(partial, path)
+        replaceTarget(partial, path)
 
 
 def notRegularFile(path):
@@ -945,7 +946,8 @@ def bigPathProblem(path, megabytes):
         return "names a folder, not a file"
     if notRegularFile(path):
         return "exists and is not a regular file"
-    folder = os.path.dirname(os.path.abspath(path))
+    # Where the file is written: the folder of the file a link leads to.
+    folder = os.path.dirname(os.path.realpath(path))
     if not os.path.isdir(folder):
         return "is in %s, which is not an existing folder" % folder
     room = os.statvfs(folder)
@@ -1021,12 +1023,25 @@ def main(argv):
             parser.error("; ".join("--out %s exists and is not a regular file" % path for path in odd))
 
     try:
-        catchStopSignals()
-        return makeBig(parser, args) if args.big is not None else makeSamples(parser, args)
+        try:
+            catchStopSignals()
+            status = makeBig(parser, args) if args.big is not None else makeSamples(parser, args)
+            # Flushed here, a closed or full output is met while the stop signals are still caught.
+            sys.stdout.flush()
+            return status
+        except BrokenPipeError:
+            # The write raised SIGPIPE too, which may reach the handler at any moment: going
+            # through the handler here as well makes whichever of the two comes first the one stop.
+            stopOnSignal(signal.SIGPIPE, None)
+        except OSError as error:
+            # Only standard output's errors get here: the files' own are reported where they are written.
+            return outputFailed(parser.prog, error)
     except Stopped as stop:
         signum = stop.args[0]
+        if signum == signal.SIGPIPE:
+            return closedOutput()
         print("%s: stopped by %s; no partial file left, no file half-replaced"
-              % (parser.prog, signal.Signals(signum).name), file=sys.stderr)
+              % (parser.prog, signalName(signum)), file=sys.stderr)
         return 128 + signum
 
 
