@@ -280,6 +280,8 @@ std::string usageText(const TraceOptions& d)
             "                       a theta grid per wavelength, a setting given as a matrix object,\n"
             "                       a wave number 2 pi n / wavelength outside 1e-150 to 1e150 per metre,\n"
             "                       orders carrying a total power outside 1e-150 to 1e150 but not 0,\n"
+            "                       --pol u on a lossy side whose orders carry above 1e7 of the\n"
+            "                       incident power for some polarisation,\n"
             "                       orders whose directions are too close to tell apart)\n"
             "  --entry bsdf|diffraction2d|user-surface\n"
             "                       entry point the rays go through (default bsdf, Interaction_V2);\n"
