@@ -68,6 +68,8 @@ quelbrant_trace_rays_test(trace_rays_kvector_unpolarised
   0 "check passed")
 quelbrant_trace_rays_test(trace_rays_positions_cannot_predict
   "--file|${PROJECT_SOURCE_DIR}/data/grating-2d-positions.json|--rays|1000|--check|5" 4 "cannot check")
+# Powers it cannot predict (1e160) are no expected shares: the column stays empty.
+quelbrant_trace_rays_test(trace_rays_huge_total_no_expected_share "--file|${PROJECT_SOURCE_DIR}/tests/files/plugin-straight-through.json|--theta|0|--rays|1000|--check|5" 4 "transmitted \\(0, 0\\) +1000   1.00000 +\\(" "grat_results_lower|T|_data|0|1e80")
 # Counts that do not fit or are not plain digits are refused before --help
 # is read (taken as counts, they would start a run of 2^64 - 1 rays); a bare
 # --library name is a file in the working folder.
