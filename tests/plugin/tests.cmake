@@ -97,6 +97,9 @@ if(NOT WIN32)
   add_test(NAME trace_rays_library_named_pipe COMMAND sh -c [[d=$(mktemp -d "$1/pipe.XXXXXX") || exit 1
     mkfifo "$d/lib.so" && out=$(timeout 60 "$0" --library "$d/lib.so" 2>&1); s=$?; rm -r "$d"; echo "$out"
     [ $s = 1 ] && echo "$out" | grep -q "named pipe, not a regular file"]] $<TARGET_FILE:trace-rays> ${CMAKE_CURRENT_BINARY_DIR})
+  # A report that standard output does not take (a full device of the test's own) fails the run.
+  add_test(NAME trace_rays_output_full COMMAND sh -c [[d=$(mktemp -d "$1/full.XXXXXX") && mknod "$d/full" c 1 7 || exit 1
+    "$0" --rays 1000 >"$d/full" 2>"$d/err"; s=$?; cat "$d/err"; rm -r "$d"; test $s = 1]] $<TARGET_FILE:trace-rays> ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 
 # The core's include directories reach no plug-in folder.

@@ -292,8 +292,9 @@ std::string usageText(const TraceOptions& d)
             "                       HKCU\\SOFTWARE\\Taldo TaldoRoot) and copy the file to DIR\\DLL\\Surfaces\n"
             "                       (unless the file given is the one there, which is used as it is)\n"
             "  -h, --help           this text\n\n"
-            "exit status: 0 done (and the check passed), 1 the library failed to load or trace,\n"
-            "2 usage error, 3 the check failed, 4 the check is not possible for this file and ray\n";
+            "exit status: 0 done (and the check passed), 1 the library failed to load or trace, or\n"
+            "standard output could not be written, 2 usage error, 3 the check failed, 4 the check is\n"
+            "not possible for this file and ray\n";
     return text.str();
 }
 
