@@ -123,6 +123,9 @@ if(WIN32)
     0 "entry: UserDefinedSurface5|reflected   \\(1, 0\\)|check passed|rays per second|every order shows 1")
   # The file it installed, named as the grating file, is used as it is, not removed.
   quelbrant_trace_rays_test(trace_rays_entry_user_surface_installed_file "--entry|user-surface|--data-root|${CMAKE_BINARY_DIR}/lens-design-data|--file|${CMAKE_BINARY_DIR}/lens-design-data/DLL/Surfaces/grating-1d.json|--rays|2000|--check|5" 0 "check passed")
+  # It needs a data folder of its own; orders carrying more than came in share the rays as the library does.
+  quelbrant_trace_rays_test(trace_rays_entry_user_surface_needs_data_root "--entry|user-surface|--rays|1000" 2 "needs --data-root")
+  quelbrant_trace_rays_test(trace_rays_entry_user_surface_over_one "--entry|user-surface|--data-root|${CMAKE_BINARY_DIR}/lens-design-data|--file|${PROJECT_SOURCE_DIR}/tests/files/plugin-straight-through.json|--theta|0|--rays|20000|--check|5" 0 "check passed" "grat_results_lower|R|_data|0|1.0")
   set_tests_properties(trace_rays_entry_user_surface PROPERTIES FIXTURES_SETUP lens_design_data)
   set_tests_properties(trace_rays_entry_user_surface_installed_file PROPERTIES FIXTURES_REQUIRED lens_design_data)
 endif()

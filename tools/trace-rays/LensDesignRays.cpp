@@ -1,5 +1,6 @@
 #include "LensDesignRays.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -73,8 +74,16 @@ RayFunction userSurfaceRays(const LensDesignEntries& dll, const std::string& fil
         const std::array<double, 3> in = directionOf(ray);
         const std::array<Complex, 3> field = fieldFromSP({ray.esr, ray.esi}, {ray.epr, ray.epi}, in);
         const double incident = power(field);
-        const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(generator);
-        double cumulative = 0.0;
+        // Every order's power first: as the library draws, over the orders'
+        // total where it exceeds the incident power, else over the incident
+        // power with the rest lost.
+        struct Leaving {
+            std::array<double, 3> direction;
+            bool reflected;
+            double power;
+        };
+        std::vector<Leaving> leaving;
+        double total = 0.0;
         for (const ExpectedOrder& order : orders) {
             HostSurfaceRecords records;
             records.setFileName(fileNameUtf8);
@@ -88,9 +97,16 @@ RayFunction userSurfaceRays(const LensDesignEntries& dll, const std::string& fil
             records.setRay(in, ray.lambda / 1000.0, ray.n1, ray.n2, field);
             if (dll.UserDefinedSurface5(records.output(), records.input()) != 0)
                 continue;  // the order does not leave ("Cannot diffract rays.")
-            cumulative += incident > 0.0 ? power(records.field()) / incident : 0.0;
+            const double share = incident > 0.0 ? power(records.field()) / incident : 0.0;
+            leaving.push_back({records.direction(), order.reflected, share});
+            total += share;
+        }
+        const double draw = std::uniform_real_distribution<double>(0.0, std::max(1.0, total))(generator);
+        double cumulative = 0.0;
+        for (const Leaving& order : leaving) {
+            cumulative += order.power;
             if (draw < cumulative) {
-                std::array<double, 3> out = records.direction();
+                std::array<double, 3> out = order.direction;
                 for (int i = 0; i < 3; ++i)
                     ray.direction[i] = out[i] = order.reflected ? -out[i] : out[i];
                 ray.energy = 1.0;

@@ -228,6 +228,12 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
         throw std::invalid_argument(
             "--entry diffraction2d and user-surface need the Windows build of trace-rays");
 #endif
+    // Without a data folder of its own the DLL opens whatever file of that
+    // name the host's folder holds, not the file the expectation reads.
+    if (options.entry == HostEntry::UserSurface && options.dataRoot.empty())
+        throw std::invalid_argument(
+            "--entry user-surface needs --data-root with a folder (not an empty name), so that the file "
+            "traced is the file named");
     // Those entries take micrometres: a wavelength whose micrometres are 0
     // cannot be handed to them.
     if (options.entry != HostEntry::Bsdf && options.wavelengthNm / 1000.0 == 0.0)
