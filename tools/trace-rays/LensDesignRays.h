@@ -38,5 +38,5 @@ void loadUserSurface(const LensDesignEntries& dll, const std::string& fileNameUt
 
 // Sets the host's data folder as a user does (HKCU\SOFTWARE\Taldo, value
 // TaldoRoot) and copies the grating file into its DLL\Surfaces subfolder,
-// unless it already is the file there.
+// unless the file there already holds the same bytes.
 void installInDataRoot(const std::string& dataRootUtf8, const std::string& gratingPathUtf8);
