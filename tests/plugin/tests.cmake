@@ -68,6 +68,8 @@ quelbrant_trace_rays_test(trace_rays_kvector_unpolarised
   0 "check passed")
 quelbrant_trace_rays_test(trace_rays_positions_cannot_predict
   "--file|${PROJECT_SOURCE_DIR}/data/grating-2d-positions.json|--rays|1000|--check|5" 4 "cannot check")
+# Powers it cannot predict (1e160) are no expected shares: the column stays empty.
+quelbrant_trace_rays_test(trace_rays_huge_total_no_expected_share "--file|${PROJECT_SOURCE_DIR}/tests/files/plugin-straight-through.json|--theta|0|--rays|1000|--check|5" 4 "transmitted \\(0, 0\\) +1000   1.00000 +\\(" "grat_results_lower|T|_data|0|1e80")
 # Counts that do not fit or are not plain digits are refused before --help
 # is read (taken as counts, they would start a run of 2^64 - 1 rays); a bare
 # --library name is a file in the working folder.
@@ -95,6 +97,9 @@ if(NOT WIN32)
   add_test(NAME trace_rays_library_named_pipe COMMAND sh -c [[d=$(mktemp -d "$1/pipe.XXXXXX") || exit 1
     mkfifo "$d/lib.so" && out=$(timeout 60 "$0" --library "$d/lib.so" 2>&1); s=$?; rm -r "$d"; echo "$out"
     [ $s = 1 ] && echo "$out" | grep -q "named pipe, not a regular file"]] $<TARGET_FILE:trace-rays> ${CMAKE_CURRENT_BINARY_DIR})
+  # A report that standard output does not take (a full device of the test's own) fails the run.
+  add_test(NAME trace_rays_output_full COMMAND sh -c [[d=$(mktemp -d "$1/full.XXXXXX") && mknod "$d/full" c 1 7 || exit 1
+    "$0" --rays 1000 >"$d/full" 2>"$d/err"; s=$?; cat "$d/err"; rm -r "$d"; test $s = 1]] $<TARGET_FILE:trace-rays> ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 
 # The core's include directories reach no plug-in folder.
@@ -118,6 +123,9 @@ if(WIN32)
     0 "entry: UserDefinedSurface5|reflected   \\(1, 0\\)|check passed|rays per second|every order shows 1")
   # The file it installed, named as the grating file, is used as it is, not removed.
   quelbrant_trace_rays_test(trace_rays_entry_user_surface_installed_file "--entry|user-surface|--data-root|${CMAKE_BINARY_DIR}/lens-design-data|--file|${CMAKE_BINARY_DIR}/lens-design-data/DLL/Surfaces/grating-1d.json|--rays|2000|--check|5" 0 "check passed")
+  # It needs a data folder of its own; orders carrying more than came in share the rays as the library does.
+  quelbrant_trace_rays_test(trace_rays_entry_user_surface_needs_data_root "--entry|user-surface|--rays|1000" 2 "needs --data-root")
+  quelbrant_trace_rays_test(trace_rays_entry_user_surface_over_one "--entry|user-surface|--data-root|${CMAKE_BINARY_DIR}/lens-design-data|--file|${PROJECT_SOURCE_DIR}/tests/files/plugin-straight-through.json|--theta|0|--rays|20000|--check|5" 0 "check passed" "grat_results_lower|R|_data|0|1.0")
   set_tests_properties(trace_rays_entry_user_surface PROPERTIES FIXTURES_SETUP lens_design_data)
   set_tests_properties(trace_rays_entry_user_surface_installed_file PROPERTIES FIXTURES_REQUIRED lens_design_data)
 endif()

@@ -201,6 +201,10 @@ TEST(TraceRaysExpectation, UnknownWhereTheViewCannotTell)
     for (const double a : {1e-160, 1e-161, 1e78, 1e160, 0.0})
         EXPECT_EQ(expectedOutcome(GratingTables({0.0}, {{0.0, a, a}}).view, sPolarisedFromBelow(0)).known(),
                   !a) << a;
+    // Unpolarised on a lossy side: orders peaking at 1e6 are predicted, at 1e8 (rounding 1e-16 of that) not.
+    const IncidentLight unpolarised{{0.0, 0.0, 1.0}, 500.0, 1.0, 1.0, true, 1.0, 0.0, false};
+    for (const double a : {1e3, 1e4})
+        EXPECT_EQ(expectedOutcome(GratingTables({0.0}, {{0.0, a, 0.0}}, true).view, unpolarised).known(), a < 1e4);
     GratingTables g({0.0}, {{0.0, 1.0, 0.0}});
     std::vector<double> thetaTable = {0.0};
     std::vector<size_t> thetaDims = {1, 1};

@@ -339,6 +339,9 @@ ExpectedOutcome expectedOutcome(const dirtyGratingWrapper& view, const IncidentL
     // unpolarised light makes that choice with its own powers.
     if (light.unpolarised) {
         const UnpolarisedShares mean = unpolarisedShares(unpolarised, side.mLossless);
+        outcome.unknownReason = mean.unknownReason;
+        if (!outcome.known())
+            return outcome;
         for (size_t k = 0; k < outcome.orders.size(); ++k)
             outcome.orders[k].share = mean.shares[k];
         outcome.lostShare = mean.lostShare;

@@ -26,7 +26,8 @@ RayFunction diffraction2dRays(const LensDesignEntries& dll, const std::string& g
 // UserDefinedSurface5 request 5 (real ray, plane surface) for each listed
 // order, reflected ones with "reflecting" and the mirrored space after the
 // surface (whose direction is turned back here); the host then chooses one
-// order by the power its field carries (a uniform draw per ray, seeded per
+// order by the power its field carries (a uniform draw per ray over the
+// incident power or the orders' total, whichever is larger, seeded per
 // thread from `seed`). The file is found by name in the host's data folder.
 RayFunction userSurfaceRays(const LensDesignEntries& dll, const std::string& fileNameUtf8,
                             const std::vector<ExpectedOrder>& orders, std::uint64_t seed);
@@ -37,5 +38,5 @@ void loadUserSurface(const LensDesignEntries& dll, const std::string& fileNameUt
 
 // Sets the host's data folder as a user does (HKCU\SOFTWARE\Taldo, value
 // TaldoRoot) and copies the grating file into its DLL\Surfaces subfolder,
-// unless it already is the file there.
+// unless the file there already holds the same bytes.
 void installInDataRoot(const std::string& dataRootUtf8, const std::string& gratingPathUtf8);

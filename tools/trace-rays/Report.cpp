@@ -109,6 +109,15 @@ std::string interpolationText(const ExpectedOutcome& expected)
     return "multilinear\ninterpolation";
 }
 
+// An order's share, where the expectation has one: the orders of an
+// unknown outcome stay listed with their raw powers, which are no shares.
+std::optional<double> predictedShare(const ExpectedOutcome& expected, const ExpectedOrder& order)
+{
+    if (!expected.known())
+        return std::nullopt;
+    return order.share;
+}
+
 }  // namespace
 
 OutcomeReport reportOutcomes(const RayTally& tally, const ExpectedOutcome& expected, double sigmas,
@@ -135,7 +144,7 @@ OutcomeReport reportOutcomes(const RayTally& tally, const ExpectedOutcome& expec
                     sameDirection(order.direction, row.direction)) {
                     matched[i] = true;
                     row.order = std::make_pair(order.n, order.m);
-                    row.expected = order.share;
+                    row.expected = predictedShare(expected, order);
                     break;
                 }
             }
@@ -150,7 +159,7 @@ OutcomeReport reportOutcomes(const RayTally& tally, const ExpectedOutcome& expec
         row.reflected = order.reflected;
         row.order = std::make_pair(order.n, order.m);
         row.direction = order.direction;
-        row.expected = order.share;
+        row.expected = predictedShare(expected, order);
         rows.push_back(row);
     }
     if (expected.known() && expected.lostShare > 0.0 &&

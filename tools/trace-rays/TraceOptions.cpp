@@ -228,6 +228,12 @@ TraceOptions parseTraceOptions(const std::vector<std::string>& arguments, TraceO
         throw std::invalid_argument(
             "--entry diffraction2d and user-surface need the Windows build of trace-rays");
 #endif
+    // Without a data folder of its own the DLL opens whatever file of that
+    // name the host's folder holds, not the file the expectation reads.
+    if (options.entry == HostEntry::UserSurface && options.dataRoot.empty())
+        throw std::invalid_argument(
+            "--entry user-surface needs --data-root with a folder (not an empty name), so that the file "
+            "traced is the file named");
     // Those entries take micrometres: a wavelength whose micrometres are 0
     // cannot be handed to them.
     if (options.entry != HostEntry::Bsdf && options.wavelengthNm / 1000.0 == 0.0)
@@ -280,18 +286,22 @@ std::string usageText(const TraceOptions& d)
             "                       a theta grid per wavelength, a setting given as a matrix object,\n"
             "                       a wave number 2 pi n / wavelength outside 1e-150 to 1e150 per metre,\n"
             "                       orders carrying a total power outside 1e-150 to 1e150 but not 0,\n"
+            "                       --pol u on a lossy side whose orders carry above 1e7 of the\n"
+            "                       incident power for some polarisation,\n"
             "                       orders whose directions are too close to tell apart)\n"
             "  --entry bsdf|diffraction2d|user-surface\n"
             "                       entry point the rays go through (default bsdf, Interaction_V2);\n"
             "                       Windows build: diffraction2d is UserDiffraction2D in stochastic mode,\n"
             "                       user-surface is UserDefinedSurface5 request 5 on a plane for each\n"
             "                       order, one chosen per ray by the power it carries\n"
-            "  --data-root DIR      user-surface only: first set DIR as the host's data folder (registry\n"
-            "                       HKCU\\SOFTWARE\\Taldo TaldoRoot) and copy the file to DIR\\DLL\\Surfaces\n"
-            "                       (unless the file given is the one there, which is used as it is)\n"
+            "  --data-root DIR      user-surface only, and needed there: first set DIR as the host's data\n"
+            "                       folder (registry HKCU\\SOFTWARE\\Taldo TaldoRoot) and copy the file to\n"
+            "                       DIR\\DLL\\Surfaces (unless a file of the same bytes is there already,\n"
+            "                       which is used as it is)\n"
             "  -h, --help           this text\n\n"
-            "exit status: 0 done (and the check passed), 1 the library failed to load or trace,\n"
-            "2 usage error, 3 the check failed, 4 the check is not possible for this file and ray\n";
+            "exit status: 0 done (and the check passed), 1 the library failed to load or trace, or\n"
+            "standard output could not be written, 2 usage error, 3 the check failed, 4 the check is\n"
+            "not possible for this file and ray\n";
     return text.str();
 }
 

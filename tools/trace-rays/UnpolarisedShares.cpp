@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
+// On a lossy side the lost share hangs on the least total over psi, t0 - r,
+// and the closed form below on d and the arc: differences of numbers of the
+// size of the peak total, t0 + r. The shares are then off by about 1e-16 of
+// that peak (the powers' own rounding included). Up to 1e7 that is 1e-9: a
+// tenth of a ray in a check of 1e8 rays, and within the tolerance of the
+// certain outcomes; at 1e14 it is already 0.2% of the rays.
+constexpr double LargestLossyPeakPower = 1e7;
 
 }  // namespace
 
@@ -24,11 +32,21 @@ UnpolarisedShares unpolarisedShares(const std::vector<PolarisationPower>& orders
         t2 += order.sin2;
     }
     const double r = std::hypot(t1, t2);
+    UnpolarisedShares result;
+    if (!lossless && t0 + r > LargestLossyPeakPower) {
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "unpolarised light on a lossy side whose orders carry up to %g of the incident power "
+                      "over the polarisation angle, above %g: the shares' rounding, about 1e-16 of that, "
+                      "would show in a check of 1e8 rays",
+                      t0 + r, LargestLossyPeakPower);
+        result.unknownReason = text;
+        return result;
+    }
     double arc = Pi;
     if (!lossless)
         arc = r <= 1e-9 * t0 ? (t0 > 1.0 ? Pi : 0.0) : std::acos(std::clamp((1.0 - t0) / r, -1.0, 1.0));
 
-    UnpolarisedShares result;
     if (arc == 0.0) {
         for (const PolarisationPower& order : orders)
             result.shares.push_back(order.mean);

@@ -230,6 +230,17 @@ int run(const TraceOptions& options)
     return Success;
 }
 
+// What trace-rays prints is its result: a run whose standard output did not
+// take it has failed, unless a failed check already says so.
+int afterWritingOutput(int code)
+{
+    std::cout.flush();
+    if (std::cout)
+        return code;
+    std::cerr << "trace-rays: cannot write to standard output\n";
+    return code == CheckFailed ? CheckFailed : LibraryFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -249,10 +260,10 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::cout << usageText(defaults);
-        return Success;
+        return afterWritingOutput(Success);
     }
     try {
-        return run(options);
+        return afterWritingOutput(run(options));
     } catch (const std::exception& e) {
         std::cerr << "trace-rays: " << e.what() << "\n";
         return LibraryFailure;
