@@ -284,7 +284,7 @@ TEST(UserSurfaceRealRay, FailuresLeaveBothRecordsUntouched)
 // and served the direction (0, 0, 0), or one of length 0.5 with the exit
 // index 1; an A2 of 1e160 served (0, 1, 0) from a hit 10 mm off the surface.
 // On a hyperboloid the iteration ran off until the sag overflowed to 0 and
-// served the vertex, 0.04 mm off the ray.
+// served the vertex: 0.04 mm off the ray, or on it with a path of 0.
 TEST(RegressionFuzzRealRay, RayThatOverflowsInsideTheTraceIsRefused)
 {
     struct Case {
@@ -307,6 +307,10 @@ TEST(RegressionFuzzRealRay, RayThatOverflowsInsideTheTraceIsRefused)
          false},
         {"hyperboloid, reflected", "bare-interface.json", {-0.4, 0, 0},
          {0x1.fd7583bc82e29p-1, 0, 0x1.9791363068b54p-4}, 1.5, 1.0, 2.5, -2, 15, 0, true},
+        {"hyperboloid met from 1e10 mm away", "bare-interface.json",
+         {-0x1.65a0bbff00000p+32, 0, -0x1.dcd64ffe0a234p+32}, {0.6, 0, 0.8}, 1.5, 1.0, 100, -1.25, 15, 0, true},
+        {"hyperboloid through its vertex, path 0", "bare-interface.json", {-100, 0, -100},
+         {0x1.6a09e667f3bcdp-1, 0, 0x1.6a09e667f3bcdp-1}, 1.5, 1.0, 100, -1.5, 15, 0, true},
     };
     DataFolder folder;
     for (const Case& c : cases) {
@@ -323,6 +327,18 @@ TEST(RegressionFuzzRealRay, RayThatOverflowsInsideTheTraceIsRefused)
         EXPECT_EQ(call.run(), -1);
         EXPECT_TRUE(call.recordsEqual(before));
     }
+}
+
+// A start 1e170 away: the check that the hit lies on the ray squared its
+// miss before scaling it, overflowed and refused the ray.
+TEST(RegressionFuzzRealRay, StartFarAlongTheRayMeetsTheSurface)
+{
+    DataFolder folder;
+    folder.install("grating-1d.json", "far.json");
+    UserSurfaceCall call = realRay("far.json", {1, 2, 1e170}, {0, 0, -(1 - 0x1p-53)});
+    call.in->curvature = 0.01;
+    EXPECT_EQ(call.run(), 0);
+    EXPECT_NEAR(call.out->z, 0.01 * 5 / (1 + std::sqrt(1 - 0.01 * 0.01 * 5)), 1e-12);
 }
 
 // The intersection stops once a step is at most 1e-10 of the direction's

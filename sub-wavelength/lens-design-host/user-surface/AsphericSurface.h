@@ -29,13 +29,14 @@ struct EvenAsphere {
     bool isPlane() const { return c == 0.0 && highest < 0; }
 
     // The sag at (x, y) into z; false where the conic's square-root
-    // argument is negative (beyond its rim). Horner's rule from the highest
-    // non-zero coefficient down (the zeros above it only add 0.0).
+    // argument is negative (beyond its rim) or overflows (a hyperboloid far
+    // out, whose conic part would come out as 0). Horner's rule from the
+    // highest non-zero coefficient down (the zeros above it only add 0.0).
     bool sag(double x, double y, double& z) const
     {
         const double r2 = x * x + y * y;
         const double q = 1.0 - (1.0 + k) * c * c * r2;
-        if (q < 0.0)
+        if (q < 0.0 || std::isinf(q))
             return false;
         double polynomial = 0.0;
         for (int j = highest; j >= 0; --j)

@@ -257,15 +257,15 @@ void interactionReal(GratingSurface& surface, HostRay& ray)
     }
 
     // 13. Write-back, only of a ray the host can go on with: a finite unit
-    // direction, a finite field and path, and a hit point on the surface and
-    // on the ray.
-    // Absurd records can overflow inside the trace: a coefficient near the
-    // largest double the normal, and with it the frame; a hyperboloid's
-    // iteration running off along its asymptote the sag. Every step before
-    // may pass that on. A failure leaves the records as they were.
+    // direction, a finite field, and a hit point on the surface where the
+    // path along the ray leads. Absurd records can go wrong inside the
+    // trace: a coefficient near the largest double overflows the normal, and
+    // with it the frame; an iteration can run far out and back. Every step
+    // before may pass that on. A failure leaves the records as they were.
     if (!isOutgoingDirection(hostDirection.data()) || !isFinite(hostOutE) || !allFinite(hit.position) ||
         !std::isfinite(hit.path) ||
-        (!isPlane && !(liesOnSurface(hit.position, normal, shape) && liesOnRay(hit.position, ray.position(), d))))
+        (!isPlane && !(liesOnSurface(hit.position, normal, shape) &&
+                       liesOnRay(hit.position, ray.position(), d, hit.path))))
         throw logHostFailureDebug(L"Cannot diffract rays.");
     ray.writeBack(hit.position, hostDirection, hostOutE, hit.path, 1.0);
     if (verbose)

@@ -45,18 +45,19 @@ SurfaceIntersection intersectSurface(const Vector3& start, const Vector3& direct
     return hit;
 }
 
-bool liesOnRay(const Vector3& point, const Vector3& start, const Vector3& direction)
+bool liesOnRay(const Vector3& point, const Vector3& start, const Vector3& direction, double path)
 {
-    const Vector3 offset = {point[0] - start[0], point[1] - start[1], point[2] - start[2]};
-    const double along = offset[0] * direction[0] + offset[1] * direction[1] + offset[2] * direction[2];
-    double squared = 0.0;
     double scale = 1.0;
-    for (int i = 0; i < 3; ++i) {
-        const double across = offset[i] - along * direction[i];
-        squared += across * across;
+    for (int i = 0; i < 3; ++i)
         scale = std::max({scale, std::fabs(point[i]), std::fabs(start[i])});
+    // Divided by the scale before squaring: a start 1e170 away must not
+    // overflow the sum.
+    double squared = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double miss = (point[i] - (start[i] + path * direction[i])) / scale;
+        squared += miss * miss;
     }
-    return std::sqrt(squared) <= onRayTolerance * scale;
+    return std::sqrt(squared) <= onRayTolerance;
 }
 
 }  // namespace quelbrant

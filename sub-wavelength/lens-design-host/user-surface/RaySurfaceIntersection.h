@@ -22,10 +22,10 @@ struct SurfaceIntersection {
 // converging; "Cannot calculate sag" from the sag.
 SurfaceIntersection intersectSurface(const Vector3& start, const Vector3& direction, const EvenAsphere& shape);
 
-// True when `point` lies on the line through `start` along the unit
-// `direction`, within 1e-9 of the largest coordinate of either (at least
-// 1e-9 mm). An iteration that ran off along a hyperboloid's asymptote until
-// its sag overflowed to 0 ends on the surface, but off the ray.
-bool liesOnRay(const Vector3& point, const Vector3& start, const Vector3& direction);
+// True when `point` is where `path` (mm) along the unit `direction` from
+// `start` leads, within 1e-9 of the largest coordinate of either point (at
+// least 1e-9 mm). An iteration that runs far out and back can end on the
+// surface, but off the ray or with a path that does not lead there.
+bool liesOnRay(const Vector3& point, const Vector3& start, const Vector3& direction, double path);
 
 }  // namespace quelbrant
